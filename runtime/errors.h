@@ -27,10 +27,10 @@ void PostForFile(int code, std::string_view file);
 // Code 0, texts blank; done at the start of every file, view and queue operation.
 void Clear();
 
-int ErrorCode();              // ERRORCODE()
-std::string ErrorText();      // ERROR(): the current text, trailing blanks removed
-std::string ErrorFile();      // ERRORFILE()
-int SavedSystemError();       // the OS error number saved by the last Post
+int ErrorCode();          // ERRORCODE()
+std::string ErrorText();  // ERROR(): the current text as posted (blank when none)
+std::string ErrorFile();  // ERRORFILE()
+int SavedSystemError();   // the OS error number saved by the last Post
 void SetDriverError(std::string_view code_text, std::string_view message);
 std::string DriverErrorCode();
 std::string DriverErrorText();
@@ -48,7 +48,7 @@ int SystemErrorNumber(int errno_value);
 // Pushes / pops the whole error state, to keep an outer operation's error while an
 // inner one runs.
 void SaveState();
-void RestoreState();
+void RestoreState();  // with nothing saved, leaves the state as it is
 
 // The fatal path: posts `code` (when not 0), shows "Runtime error" with the error text
 // (plus " : extra" when extra is given), then halts with exit code 2.
