@@ -1,0 +1,51 @@
+// The operating-system seam of the storage engine: files, directories and the clock go
+// through one small interface, so tests can swap in a file system that fails the N-th
+// write or flush, or forgets what was never flushed. Results are errno values (0 = done);
+// the engine translates them into file error codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class OsFile {
+ public:
+  virtual ~OsFile() = default;
+  // Reads up to `length` bytes at `offset`; `*got` is what was read (short at the end).
+  [[nodiscard]] virtual int Read(uint64_t offset, void* buffer, size_t length, size_t* got) = 0;
+  [[nodiscard]] virtual int Write(uint64_t offset, const void* buffer, size_t length) = 0;
+  [[nodiscard]] virtual int Flush() = 0;
+  [[nodiscard]] virtual int Size(uint64_t* size) = 0;
+  [[nodiscard]] virtual int Truncate(uint64_t size) = 0;
+};
+
+enum class OsOpen { kRead, kReadWrite, kCreate };
+
+class OsFileSystem {
+ public:
+  virtual ~OsFileSystem() = default;
+  // kCreate opens for reading and writing and creates the file when it is missing.
+  [[nodiscard]] virtual int Open(const std::string& path, OsOpen how,
+                                 std::unique_ptr<OsFile>* file) = 0;
+  // The names in a directory (for the case-insensitive lookup of file names).
+  [[nodiscard]] virtual int List(const std::string& directory,
+                                 std::vector<std::string>* names) = 0;
+  // An absolute path for `path` (relative paths start at the working directory), with
+  // symbolic links of existing directories resolved: one text per disk file.
+  virtual std::string Canonical(const std::string& path) = 0;
+  [[nodiscard]] virtual int Remove(const std::string& path) = 0;
+  // Local time, seconds since 1 January 1970.
+  virtual int64_t Now() = 0;
+};
+
+// The file system the engine uses; the real one unless a test installed another.
+OsFileSystem& Os();
+// Installs `os` (nullptr: the real one again). The caller keeps ownership.
+void SetOs(OsFileSystem* os);
+OsFileSystem& RealOs();
+
+}  // namespace kv

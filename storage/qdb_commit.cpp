@@ -1,0 +1,237 @@
+// Commit: placing pages in their size-class regions, closing the gaps between regions,
+// and writing in two phases.
+//
+// Placement. A changed page whose stored size now needs another number of blocks leaves
+// its slot (which becomes free) and, like every new page, is placed: in a free slot of
+// its region, else at the region's end; when the next non-empty region starts there,
+// that region's first page moves to a slot of its own region (recursively making room)
+// and the region starts one page later. Moving a page rewrites its parent's child
+// number (the parent is found by descending with the page's lowest key) and the header's
+// root when it is the root. Free slots are learnt once per header by walking the inner
+// pages, then kept up to date.
+//
+// Region upkeep, in class order: free slots at either end of a region are dropped; an
+// empty region moves to the end of the one before; a region of one page moves down as a
+// whole; a longer one moves its last page down into the gap while the gap holds a page.
+//
+// Writing. Phase 1: every changed page and then the new header (commit start S, commit
+// end E) go to the area at S = the larger of the old and new used ends, so nothing the
+// header at offset 0 refers to is overwritten; flush; the old header with the new commit
+// start, commit end and change counter goes to offset 0; flush. Phase 2: the pages go to
+// their home blocks and the new header, with commit end = commit start, to offset 0;
+// flush; the file is cut at its new used end.
+#include <algorithm>
+#include <cassert>
+
+#include "storage/qdb_file.h"
+#include "storage/qdb_tree.h"
+
+namespace kv::qdb {
+namespace {
+
+constexpr size_t kCachedPagesKept = 4096;
+
+void CollectBlocks(FileObject& file, Page& page, std::vector<int32_t>* blocks) {
+  if (page.block >= 0) blocks->push_back(page.block);
+  if (page.IsLeaf()) return;
+  for (size_t i = 0; i < page.Count(); ++i) {
+    int32_t child = page.slots[i].child;
+    if (page.level > 1)
+      CollectBlocks(file, file.Load(child), blocks);
+    else if (child >= 0)
+      blocks->push_back(child);
+  }
+}
+
+}  // namespace
+
+void FileObject::EnsureOccupancy() {
+  if (occupancy_known_) return;
+  std::vector<int32_t> used;
+  if (header_.change_counter != 0) CollectBlocks(*this, Load(header_.root), &used);
+  std::sort(used.begin(), used.end());
+  for (int i = 1; i < kRegionCount; ++i) {
+    free_[i].clear();
+    for (uint32_t b = header_.region_start[i]; b + i <= header_.region_end[i]; b += i) {
+      if (!std::binary_search(used.begin(), used.end(), int32_t(b))) free_[i].insert(int32_t(b));
+    }
+  }
+  occupancy_known_ = true;
+}
+
+void FileObject::Relocate(Page& page, int32_t block) {
+  size_t slot = 0;
+  if (Page* parent = TreeParentOf(*this, page, &slot)) {
+    parent->slots[slot].child = block;
+    MarkDirty(*parent);
+  } else {
+    header_.root = block;
+  }
+  Rekey(page, block);
+  MarkDirty(page);
+}
+
+int32_t FileObject::Allocate(int size_class) {
+  auto& free = free_[size_class];
+  if (!free.empty()) {
+    int32_t block = *free.begin();
+    free.erase(free.begin());
+    return block;
+  }
+  auto& start = header_.region_start;
+  auto& end = header_.region_end;
+  while (true) {
+    int next = size_class + 1;
+    while (next < kRegionCount && start[next] == end[next])
+      ++next;
+    if (next == kRegionCount || start[next] - end[size_class] >= uint32_t(size_class)) break;
+    // Make room: the next region gives up its first slot.
+    int32_t first = int32_t(start[next]);
+    if (!free_[next].erase(first)) {
+      Page& page = Load(first);
+      Relocate(page, Allocate(next));
+    }
+    start[next] += next;
+  }
+  int32_t block = int32_t(end[size_class]);
+  end[size_class] += size_class;
+  for (int i = size_class + 1; i < kRegionCount && start[i] == end[i]; ++i) {
+    if (start[i] < end[size_class]) start[i] = end[i] = end[size_class];
+  }
+  return block;
+}
+
+void FileObject::CloseRegionGaps() {
+  auto& start = header_.region_start;
+  auto& end = header_.region_end;
+  uint32_t previous_end = end[0];
+  for (int i = 1; i < kRegionCount; ++i) {
+    auto trim = [&] {
+      while (start[i] < end[i] && free_[i].erase(int32_t(end[i] - i)))
+        end[i] -= i;
+      while (start[i] < end[i] && free_[i].erase(int32_t(start[i])))
+        start[i] += i;
+    };
+    trim();
+    if (start[i] == end[i]) {
+      start[i] = end[i] = previous_end;
+    } else if (end[i] - start[i] <= uint32_t(i)) {
+      if (start[i] != previous_end) Relocate(Load(int32_t(start[i])), int32_t(previous_end));
+      start[i] = previous_end;
+      end[i] = previous_end + i;
+    } else {
+      while (start[i] - previous_end >= uint32_t(i)) {
+        Relocate(Load(int32_t(end[i] - i)), int32_t(start[i] - i));
+        start[i] -= i;
+        end[i] -= i;
+        trim();
+      }
+    }
+    previous_end = end[i];
+  }
+}
+
+void FileObject::EvictClean() {
+  if (CachedPages() <= kCachedPagesKept) return;
+  for (auto& bucket : cache_) {
+    for (auto it = bucket.begin(); it != bucket.end();) {
+      if (!it->second.dirty && it->second.IsLeaf() && it->first != header_.root)
+        it = bucket.erase(it);
+      else
+        ++it;
+    }
+  }
+}
+
+int FileObject::Commit() {
+  if (!Dirty()) return 0;
+  assert(writable_);
+  // Pages still living in the area of an unfinished commit go home with this one.
+  for (const auto& [home, at] : moved_)
+    MarkDirty(Load(home));
+  Root();
+  EnsureOccupancy();
+
+  // Sizes decide the region of every changed page.
+  std::vector<uint8_t> image;
+  std::vector<std::pair<int32_t, int>> to_place;  // block, size class
+  for (int32_t block : std::vector<int32_t>(dirty_.begin(), dirty_.end())) {
+    Page& page = *Find(block);
+    EncodePage(page, 0, &image);
+    int size_class = int(image.size() / kBlockSize);
+    if (block >= 0 && header_.ClassOf(block) == size_class) continue;
+    if (block >= 0) {
+      free_[header_.ClassOf(block)].insert(block);
+      Relocate(page, next_provisional_--);
+    }
+    to_place.push_back({page.block, size_class});
+  }
+  std::sort(to_place.begin(), to_place.end(),
+            [](auto& a, auto& b) { return a.first > b.first; });  // -1, -2, ...
+  for (auto [provisional, size_class] : to_place)
+    Relocate(*Find(provisional), Allocate(size_class));
+  CloseRegionGaps();
+
+  // Phase 1: the commit area past both the old and the new used end.
+  Header old_header = disk_header_;
+  Header next = header_;
+  next.change_counter = header_.change_counter + 1;
+  uint64_t area = std::max(old_header.UsedEndOffset(), next.UsedEndOffset());
+  std::vector<uint8_t> pages;
+  std::vector<std::pair<int32_t, size_t>> placed;  // block, offset in `pages`
+  for (int32_t block : dirty_) {
+    assert(block >= 0);
+    Page& page = *Find(block);
+    for (size_t i = 0; i < page.Count(); ++i)
+      assert(page.IsLeaf() || page.slots[i].child >= 0);
+    EncodePage(page, uint32_t(BlockOffset(block)), &image);
+    placed.push_back({block, pages.size()});
+    pages.insert(pages.end(), image.begin(), image.end());
+  }
+  next.commit_start = uint32_t(area);
+  next.commit_end = uint32_t(area + pages.size() + kHeaderSize);
+  size_t header_at = pages.size();
+  pages.resize(pages.size() + kHeaderSize);
+  EncodeHeader(next, pages.data() + header_at);
+
+  auto fail = [&](int error) {
+    Rollback();
+    return error;
+  };
+  if (int e = WriteBlocks(area, pages.data(), pages.size())) return fail(e);
+  if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
+  uint8_t head[kHeaderSize];
+  Header marker = old_header;
+  marker.commit_start = next.commit_start;
+  marker.commit_end = next.commit_end;
+  marker.change_counter = next.change_counter;
+  EncodeHeader(marker, head);
+  if (int e = WriteBlocks(0, head, kHeaderSize)) return fail(e);
+  if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
+
+  // Phase 2: every page at home, then the header with the commit closed.
+  for (size_t i = 0; i < placed.size(); ++i) {
+    size_t from = placed[i].second;
+    size_t to = i + 1 < placed.size() ? placed[i + 1].second : header_at;
+    if (int e = WriteBlocks(BlockOffset(placed[i].first), pages.data() + from, to - from))
+      return fail(e);
+  }
+  next.commit_end = next.commit_start;
+  EncodeHeader(next, head);
+  if (int e = WriteBlocks(0, head, kHeaderSize)) return fail(e);
+  if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
+  if (int e = FileErrorFromOs(os_->Truncate(std::max<uint64_t>(next.UsedEndOffset(), kHeaderSize))))
+    return fail(e);
+
+  header_ = next;
+  disk_header_ = next;
+  header_dirty_ = false;
+  moved_.clear();
+  for (int32_t block : dirty_)
+    Find(block)->dirty = false;
+  dirty_.clear();
+  EvictClean();
+  return 0;
+}
+
+}  // namespace kv::qdb

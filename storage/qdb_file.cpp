@@ -1,0 +1,259 @@
+// File objects: the per-path registry, cipher transfers, the header and the page cache.
+#include "storage/qdb_file.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "runtime/errors.h"
+
+namespace kv::qdb {
+namespace {
+
+constexpr int kLineHeaderUnreadable = 1013;
+constexpr int kLinePageOutOfPlace = 2169;
+constexpr int kLineReadLength = 2269;
+constexpr int kLineShortRead = 2274;
+constexpr int kLineWriteLength = 2283;
+
+std::mutex g_registry_mutex;
+std::map<std::string, FileObject*>& Registry() {
+  static std::map<std::string, FileObject*> registry;
+  return registry;
+}
+
+}  // namespace
+
+int FileErrorFromOs(int errno_value) {
+  switch (errno_value) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return kErrorFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case ETXTBSY:
+      return kErrorAccessDenied;
+    default:
+      return 300 + SystemErrorNumber(errno_value);
+  }
+}
+
+int FileObject::Acquire(const ResolvedName& name, Access access, std::string_view owner,
+                        FileObject** out) {
+  std::lock_guard lock(g_registry_mutex);
+  std::optional<CipherKey> key;
+  if (!owner.empty()) key = DeriveCipherKey(owner);
+
+  auto it = Registry().find(name.identity);
+  if (it != Registry().end()) {
+    FileObject* file = it->second;
+    bool same_key = key.has_value() == file->key_.has_value() &&
+                    (!key || key->words == file->key_->words);
+    if (!same_key) return kErrorInvalidDataFile;
+    if (access != Access::kRead && !file->writable_) {
+      std::unique_ptr<OsFile> os;
+      if (int e = Os().Open(file->path_, OsOpen::kReadWrite, &os)) return FileErrorFromOs(e);
+      file->os_ = std::move(os);
+      file->writable_ = true;
+    }
+    ++file->users_;
+    *out = file;
+    return 0;
+  }
+
+  auto* file = new FileObject();
+  file->identity_ = name.identity;
+  file->path_ = name.path;
+  file->key_ = key;
+  OsOpen how = access == Access::kRead    ? OsOpen::kRead
+               : access == Access::kWrite ? OsOpen::kReadWrite
+                                          : OsOpen::kCreate;
+  if (int e = Os().Open(name.path, how, &file->os_)) {
+    delete file;
+    return FileErrorFromOs(e);
+  }
+  file->writable_ = access != Access::kRead;
+  if (int error = file->RefreshHeader()) {
+    delete file;
+    return error;
+  }
+  file->users_ = 1;
+  Registry()[name.identity] = file;
+  *out = file;
+  return 0;
+}
+
+void FileObject::Release() {
+  std::lock_guard lock(g_registry_mutex);
+  assert(users_ > 0);
+  if (--users_ > 0) return;
+  Registry().erase(identity_);
+  delete this;
+}
+
+int FileObject::ReadBlocks(uint64_t offset, uint8_t* buffer, size_t length, size_t* got) {
+  if (length % kCipherBlockSize != 0 || offset % kCipherBlockSize != 0)
+    InternalError(kLineReadLength);
+  if (int e = os_->Read(offset, buffer, length, got)) return FileErrorFromOs(e);
+  if (key_ && *got == length) DecipherBlocks(buffer, length, *key_);
+  return 0;
+}
+
+int FileObject::WriteBlocks(uint64_t offset, uint8_t* buffer, size_t length) {
+  if (length % kCipherBlockSize != 0 || offset % kCipherBlockSize != 0)
+    InternalError(kLineWriteLength);
+  if (key_) EncipherBlocks(buffer, length, *key_);
+  int e = os_->Write(offset, buffer, length);
+  if (key_) DecipherBlocks(buffer, length, *key_);
+  return FileErrorFromOs(e);
+}
+
+int FileObject::RefreshHeader() {
+  uint8_t bytes[kHeaderSize];
+  size_t got = 0;
+  if (int error = ReadBlocks(0, bytes, kHeaderSize, &got)) return error;
+  if (got == 0) {
+    if (!header_loaded_) {  // a new, empty file
+      header_ = Header{};
+      disk_header_ = header_;
+      header_loaded_ = true;
+    }
+    return 0;
+  }
+  Header disk;
+  if (got < kHeaderSize || !DecodeHeader(bytes, &disk)) return kErrorInvalidDataFile;
+  if (header_loaded_ && disk.change_counter <= disk_header_.change_counter) return 0;
+
+  for (auto& bucket : cache_)
+    bucket.clear();
+  dirty_.clear();
+  header_dirty_ = false;
+  moved_.clear();
+  occupancy_known_ = false;
+  header_ = disk;
+  disk_header_ = disk;
+  header_loaded_ = true;
+  // An unfinished commit: the copies in the commit area are the current pages.
+  uint64_t at = disk.commit_start;
+  while (at < disk.commit_end) {
+    uint8_t block[kBlockSize];
+    if (int error = ReadBlocks(at, block, kBlockSize, &got)) return error;
+    if (got < kBlockSize) break;
+    uint32_t home = GetLe32(block);
+    uint32_t size = GetLe16(block + 4);
+    if (size == 0) break;
+    if (home == 0) {
+      uint8_t copy[kHeaderSize];
+      if (int error = ReadBlocks(at, copy, kHeaderSize, &got)) return error;
+      Header newer;
+      if (got == kHeaderSize && DecodeHeader(copy, &newer)) {
+        newer.commit_start = disk.commit_start;
+        newer.commit_end = disk.commit_end;
+        header_ = newer;
+      }
+    } else if (home >= kHeaderSize) {
+      moved_[int32_t((home - kHeaderSize) / kBlockSize)] = uint32_t(at);
+    }
+    at += RoundUpToBlock(size);
+  }
+  return 0;
+}
+
+std::map<int32_t, Page>& FileObject::Bucket(int32_t block) {
+  return cache_[uint32_t(block) % kBuckets];
+}
+
+Page* FileObject::Find(int32_t block) {
+  auto& bucket = Bucket(block);
+  auto it = bucket.find(block);
+  return it == bucket.end() ? nullptr : &it->second;
+}
+
+Page& FileObject::Insert(int32_t block) {
+  Page& page = Bucket(block)[block];
+  page.block = block;
+  return page;
+}
+
+void FileObject::Erase(int32_t block) {
+  Bucket(block).erase(block);
+  dirty_.erase(block);
+}
+
+void FileObject::Rekey(Page& page, int32_t block) {
+  int32_t old = page.block;
+  auto node = Bucket(old).extract(old);
+  assert(!node.empty() && &node.mapped() == &page);
+  node.key() = block;
+  page.block = block;
+  Bucket(block).insert(std::move(node));
+  if (dirty_.erase(old)) dirty_.insert(block);
+}
+
+size_t FileObject::CachedPages() const {
+  size_t n = 0;
+  for (const auto& bucket : cache_)
+    n += bucket.size();
+  return n;
+}
+
+Page& FileObject::Root() {
+  if (header_.change_counter == 0) {
+    header_.change_counter = 1;
+    header_dirty_ = true;
+    header_.root = NewPage(0).block;
+  }
+  return Load(header_.root);
+}
+
+Page& FileObject::Load(int32_t block) {
+  if (Page* page = Find(block)) return *page;
+  int size_class = header_.ClassOf(block);
+  if (size_class == 0) InternalError(kLinePageOutOfPlace);
+  auto moved = moved_.find(block);
+  uint64_t offset = moved != moved_.end() ? moved->second : BlockOffset(block);
+  size_t length = size_t(size_class) * kBlockSize;
+  std::vector<uint8_t> stored(length);
+  size_t got = 0;
+  if (ReadBlocks(offset, stored.data(), length, &got) != 0 || got != length)
+    InternalError(kLineShortRead);
+  if (GetLe32(stored.data()) != BlockOffset(block)) InternalError(kLinePageOutOfPlace);
+  Page& page = Insert(block);
+  DecodePage(stored.data(), length, &page);
+  return page;
+}
+
+Page& FileObject::NewPage(uint8_t level) {
+  if (!writable_) InternalError(1194);
+  Page& page = Insert(next_provisional_--);
+  page.level = level;
+  MarkDirty(page);
+  return page;
+}
+
+void FileObject::MarkDirty(Page& page) {
+  if (!writable_) InternalError(1194);
+  page.dirty = true;
+  dirty_.insert(page.block);
+}
+
+void FileObject::FreePage(Page& page) {
+  int32_t block = page.block;
+  if (block >= 0 && occupancy_known_) free_[header_.ClassOf(block)].insert(block);
+  Erase(block);
+}
+
+void FileObject::Rollback() {
+  for (auto& bucket : cache_)
+    bucket.clear();
+  dirty_.clear();
+  header_dirty_ = false;
+  occupancy_known_ = false;
+  header_loaded_ = false;
+  if (RefreshHeader() != 0) InternalError(kLineHeaderUnreadable);
+}
+
+}  // namespace kv::qdb

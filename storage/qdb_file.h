@@ -1,0 +1,120 @@
+// The file object: one per disk file in the process, shared by every table and every
+// declaration (and per-thread copy) that opens the path; it counts its users and closes
+// with the last. It holds the cipher key, the header copy, the page cache and the pages
+// changed since the last commit.
+//
+// Every transfer covers whole 64-byte cipher blocks at offsets that are multiples of 64:
+// reads are deciphered in place when the whole length came back; writes are enciphered
+// in place, written, and deciphered again so the caller's buffer holds plain bytes.
+//
+// The page cache is a hash table of 100 buckets keyed by block number (each bucket an
+// ordered map, so page addresses stay put while a page changes its block number).
+// Pages made in memory get provisional negative block numbers, counting down from -1,
+// until a commit places them (qdb_commit.cpp).
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "storage/cipher.h"
+#include "storage/os_file.h"
+#include "storage/qdb_format.h"
+#include "storage/qdb_names.h"
+#include "storage/qdb_page.h"
+
+namespace kv::qdb {
+
+constexpr int kErrorFileNotFound = 2;
+constexpr int kErrorAccessDenied = 5;
+constexpr int kErrorInvalidDataFile = 36;
+
+// errno to a file error code: 2 for a missing file, 5 for a refusal, else 300 + the
+// Windows-style number.
+int FileErrorFromOs(int errno_value);
+
+class FileObject {
+ public:
+  enum class Access { kRead, kWrite, kCreate };
+
+  // Opens (or shares) the file object for `name`. `owner` empty: not enciphered.
+  [[nodiscard]] static int Acquire(const ResolvedName& name, Access access, std::string_view owner,
+                                   FileObject** out);
+  // Drops one user; the last one closes the disk file.
+  void Release();
+  int Users() const { return users_; }
+  const std::string& path() const { return path_; }
+  bool writable() const { return writable_; }
+
+  // Whole-block transfers through the cipher.
+  [[nodiscard]] int ReadBlocks(uint64_t offset, uint8_t* buffer, size_t length, size_t* got);
+  [[nodiscard]] int WriteBlocks(uint64_t offset, uint8_t* buffer, size_t length);
+
+  // Reads the header at offset 0 and takes it over when its change counter grew
+  // (then pages of an unfinished commit are found in the commit area). 36 when the
+  // header is short or lacks the magic.
+  [[nodiscard]] int RefreshHeader();
+  Header& header() { return header_; }
+  void MarkHeaderDirty() { header_dirty_ = true; }
+
+  // The root page; a file whose change counter is 0 gets its counter set to 1 and a new,
+  // empty root page.
+  Page& Root();
+  Page& Load(int32_t block);
+  Page& NewPage(uint8_t level);
+  void MarkDirty(Page& page);
+  void FreePage(Page& page);
+  bool Dirty() const { return header_dirty_ || !dirty_.empty(); }
+
+  // Writes every changed page and the header (two phases; qdb_commit.cpp).
+  [[nodiscard]] int Commit();
+  // Forgets every change since the last commit and re-reads the header.
+  void Rollback();
+
+  size_t CachedPages() const;
+
+ private:
+  FileObject() = default;
+  ~FileObject() = default;
+
+  // Page cache.
+  Page* Find(int32_t block);
+  Page& Insert(int32_t block);
+  void Erase(int32_t block);
+  void Rekey(Page& page, int32_t block);
+  std::map<int32_t, Page>& Bucket(int32_t block);
+
+  // Commit helpers (qdb_commit.cpp).
+  void EnsureOccupancy();
+  int32_t Allocate(int size_class);
+  void Relocate(Page& page, int32_t block);
+  void CloseRegionGaps();
+  void EvictClean();
+
+  std::string identity_;
+  std::string path_;
+  std::unique_ptr<OsFile> os_;
+  std::optional<CipherKey> key_;
+  bool writable_ = false;
+  int users_ = 0;
+
+  bool header_loaded_ = false;
+  bool header_dirty_ = false;
+  Header header_;
+  Header disk_header_;  // as at offset 0 after the last read or commit
+  std::map<int32_t, uint32_t> moved_;  // home block -> file offset in the commit area
+
+  static constexpr int kBuckets = 100;
+  std::array<std::map<int32_t, Page>, kBuckets> cache_;
+  std::set<int32_t> dirty_;
+  int32_t next_provisional_ = -1;
+
+  bool occupancy_known_ = false;
+  std::array<std::set<int32_t>, kRegionCount> free_;
+};
+
+}  // namespace kv::qdb

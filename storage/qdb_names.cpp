@@ -1,0 +1,73 @@
+// File name resolution; see qdb_names.h.
+#include "storage/qdb_names.h"
+
+#include <vector>
+
+#include "storage/os_file.h"
+
+namespace kv::qdb {
+
+unsigned char UpperChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;  // à..þ without ÷
+  switch (c) {
+    case 0x9A:  // š
+    case 0x9C:  // œ
+    case 0x9E:  // ž
+      return c - 0x10;
+    case 0xFF:  // ÿ
+      return 0x9F;
+    default:
+      return c;
+  }
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = char(UpperChar(static_cast<unsigned char>(c)));
+  return out;
+}
+
+int ResolveName(std::string_view declared, ResolvedName* out) {
+  std::string_view file = declared;
+  std::string_view table;
+  if (size_t mark = declared.find("\\!"); mark != std::string_view::npos) {
+    file = declared.substr(0, mark);
+    table = declared.substr(mark + 2);
+  }
+  while (!file.empty() && file.back() == ' ')
+    file.remove_suffix(1);
+  if (file.empty()) return kErrorInvalidFilename;
+  out->table = table.empty() ? "UNNAMED" : UpperCase(table);
+
+  std::string name(file);
+  size_t slash = name.rfind('/');
+  std::string_view last = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (last.empty()) return kErrorInvalidFilename;
+  if (last.find('.') == std::string_view::npos) name += ".QDB";
+
+  std::string full = Os().Canonical(name);
+  if (full.size() > kMaxPathLength) return kErrorInvalidFilename;
+  size_t cut = full.rfind('/');
+  std::string directory = cut == 0 ? "/" : full.substr(0, cut);
+  std::string base = full.substr(cut + 1);
+  std::string upper_base = UpperCase(base);
+
+  std::vector<std::string> names;
+  std::string found;
+  if (Os().List(directory, &names) == 0) {
+    for (const std::string& candidate : names) {
+      if (candidate == base) {
+        found = candidate;
+        break;
+      }
+      if (found.empty() && UpperCase(candidate) == upper_base) found = candidate;
+    }
+  }
+  out->path = full.substr(0, cut + 1) + (found.empty() ? base : found);
+  out->identity = UpperCase(out->path);
+  return 0;
+}
+
+}  // namespace kv::qdb

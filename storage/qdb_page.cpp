@@ -1,0 +1,203 @@
+// Page records in memory and the page codec; layout in qdb_page.h.
+#include "storage/qdb_page.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "storage/qdb_compress.h"
+#include "storage/qdb_format.h"
+
+namespace kv::qdb {
+namespace {
+
+constexpr int kLineEncodedTooLong = 1659;
+constexpr int kLinePageTooLarge = 1678;
+constexpr int kLineStoredSizeMismatch = 1477;
+constexpr int kLineDecodeMismatch = 1602;
+constexpr uint8_t kHasLength = 0x80;
+constexpr uint8_t kHasKeyLength = 0x40;
+constexpr size_t kMaxShared = 0x3F;
+
+size_t CommonPrefix(std::string_view a, std::string_view b) {
+  size_t n = std::min({a.size(), b.size(), kMaxShared});
+  size_t i = 0;
+  while (i < n && a[i] == b[i])
+    ++i;
+  return i;
+}
+
+}  // namespace
+
+size_t Page::LowerBound(std::string_view key) const {
+  size_t lo = 0, hi = slots.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (Key(mid) < key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+size_t Page::Route(std::string_view key) const {
+  assert(!slots.empty());
+  size_t lo = 0, hi = slots.size();  // first separator above key
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (Key(mid) <= key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo == 0 ? 0 : lo - 1;
+}
+
+void Page::Insert(size_t index, std::string_view key, std::string_view data, int32_t child) {
+  assert(index <= slots.size());
+  uint32_t at = index < slots.size() ? slots[index].offset : uint32_t(bytes.size());
+  size_t length = key.size() + data.size();
+  bytes.insert(at, key);
+  bytes.insert(at + key.size(), data);
+  for (size_t i = index; i < slots.size(); ++i)
+    slots[i].offset += uint32_t(length);
+  slots.insert(slots.begin() + index,
+               PageSlot{at, uint16_t(key.size()), uint16_t(length), child});
+  uncoded += RecordCost(length);
+}
+
+void Page::Erase(size_t index) {
+  PageSlot gone = slots[index];
+  bytes.erase(gone.offset, gone.length);
+  slots.erase(slots.begin() + index);
+  for (size_t i = index; i < slots.size(); ++i)
+    slots[i].offset -= gone.length;
+  uncoded -= RecordCost(gone.length);
+}
+
+void Page::MoveTail(size_t from, Page* to) {
+  assert(to->level == level);
+  for (size_t i = from; i < slots.size(); ++i)
+    to->Insert(to->slots.size(), Key(i), Data(i), slots[i].child);
+  if (from < slots.size()) {
+    uint32_t cut = slots[from].offset;
+    for (size_t i = from; i < slots.size(); ++i)
+      uncoded -= RecordCost(slots[i].length);
+    bytes.resize(cut);
+    slots.resize(from);
+  }
+}
+
+bool Page::NeedsSplit() const {
+  return uncoded > kMaxUncodedSize || (uncoded > kSplitUncodedSize && Count() > kSplitRecordCount);
+}
+
+void EncodePage(const Page& page, uint32_t home_offset, std::vector<uint8_t>* out) {
+  size_t n = page.Count();
+  size_t area_start = kPageHeaderSize + (page.level ? 4 * n : 0);
+  std::vector<uint8_t> plain(area_start);
+  std::string_view previous;
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view record = page.Record(i);
+    size_t shared = CommonPrefix(previous, record);
+    uint8_t flag = uint8_t(shared);
+    bool first = i == 0;
+    if (first || record.size() != previous.size()) flag |= kHasLength;
+    if (first || page.slots[i].key_length != page.slots[i - 1].key_length) flag |= kHasKeyLength;
+    plain.push_back(flag);
+    if (flag & kHasLength) {
+      plain.push_back(uint8_t(record.size()));
+      plain.push_back(uint8_t(record.size() >> 8));
+    }
+    if (flag & kHasKeyLength) {
+      plain.push_back(uint8_t(page.slots[i].key_length));
+      plain.push_back(uint8_t(page.slots[i].key_length >> 8));
+    }
+    plain.insert(plain.end(), record.begin() + shared, record.end());
+    previous = record;
+  }
+  if (plain.size() > page.uncoded) InternalError(kLineEncodedTooLong);
+  uint32_t uncompressed = uint32_t(plain.size());
+
+  out->clear();
+  out->insert(out->end(), plain.begin(), plain.begin() + area_start);
+  bool compressed = CompressRuns(plain.data() + area_start, plain.size() - area_start, out) &&
+                    RoundUpToBlock(uint32_t(out->size())) < RoundUpToBlock(uncompressed);
+  if (!compressed) out->assign(plain.begin(), plain.end());
+  uint32_t stored = uint32_t(out->size());
+  if (RoundUpToBlock(stored) > kMaxPageSize) InternalError(kLinePageTooLarge);
+
+  uint8_t* h = out->data();
+  PutLe32(h, home_offset);
+  PutLe16(h + 4, uint16_t(stored));
+  PutLe16(h + 6, uint16_t(uncompressed));
+  PutLe16(h + 8, uint16_t(page.uncoded));
+  PutLe16(h + 10, uint16_t(n));
+  h[12] = page.level;
+  for (size_t i = 0; page.level && i < n; ++i)
+    PutLe32(h + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
+  out->resize(RoundUpToBlock(stored), kPadByte);
+}
+
+void DecodePage(const uint8_t* stored, size_t length, Page* page) {
+  if (length < kBlockSize) InternalError(kLineStoredSizeMismatch);
+  uint32_t stored_size = GetLe16(stored + 4);
+  uint32_t uncompressed = GetLe16(stored + 6);
+  uint32_t n = GetLe16(stored + 10);
+  uint8_t level = stored[12];
+  if (RoundUpToBlock(stored_size) != length || stored_size < kPageHeaderSize)
+    InternalError(kLineStoredSizeMismatch);
+  size_t area_start = kPageHeaderSize + (level ? 4 * size_t(n) : 0);
+  if (area_start > stored_size || area_start > uncompressed || stored_size > uncompressed)
+    InternalError(kLineDecodeMismatch);
+
+  std::vector<uint8_t> expanded;
+  const uint8_t* area = stored + area_start;
+  size_t area_length = uncompressed - area_start;
+  if (stored_size < uncompressed) {
+    if (!ExpandRuns(area, stored_size - area_start, area_length, &expanded))
+      InternalError(kLineDecodeMismatch);
+    area = expanded.data();
+  }
+
+  page->level = level;
+  page->bytes.clear();
+  page->slots.clear();
+  page->uncoded = kPageHeaderSize;
+  const uint8_t* p = area;
+  const uint8_t* end = area + area_length;
+  size_t length_prev = 0, key_length_prev = 0;
+  std::string previous;
+  std::string record;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (p == end) InternalError(kLineDecodeMismatch);
+    uint8_t flag = *p++;
+    size_t shared = flag & kMaxShared;
+    if (i == 0 && (flag & (kHasLength | kHasKeyLength)) != (kHasLength | kHasKeyLength))
+      InternalError(kLineDecodeMismatch);
+    if (flag & kHasLength) {
+      if (end - p < 2) InternalError(kLineDecodeMismatch);
+      length_prev = GetLe16(p);
+      p += 2;
+    }
+    if (flag & kHasKeyLength) {
+      if (end - p < 2) InternalError(kLineDecodeMismatch);
+      key_length_prev = GetLe16(p);
+      p += 2;
+    }
+    if (shared > previous.size() || shared > length_prev || key_length_prev > length_prev ||
+        size_t(end - p) < length_prev - shared)
+      InternalError(kLineDecodeMismatch);
+    record.assign(previous, 0, shared);
+    record.append(reinterpret_cast<const char*>(p), length_prev - shared);
+    p += length_prev - shared;
+    int32_t child = level ? int32_t(GetLe32(stored + kPageHeaderSize + 4 * i)) : 0;
+    std::string_view view(record);
+    page->Insert(i, view.substr(0, key_length_prev), view.substr(key_length_prev), child);
+    previous.swap(record);
+  }
+  if (p != end) InternalError(kLineDecodeMismatch);
+}
+
+}  // namespace kv::qdb

@@ -1,0 +1,529 @@
+// Tables: create, open, records, keys, memos and sequential processing.
+//
+// A table lives in its file's one tree: a table-name record maps its name to its number;
+// its definition, count records, data records, key entries and memo chunks carry the
+// number in front (qdb_keys.h). Sequential processing keeps the tree key of the current
+// entry and seeks from it for every NEXT and PREVIOUS, so changes in between are seen.
+#include "storage/qdb_table.h"
+
+#include <cassert>
+
+#include "storage/qdb_definition.h"
+#include "storage/qdb_file.h"
+#include "storage/qdb_keys.h"
+#include "storage/qdb_tree.h"
+
+namespace kv::qdb {
+
+class Table {
+ public:
+  FileObject* file = nullptr;
+  uint32_t number = 0;
+  bool writable = false;
+  std::string name;  // upper case
+  // Sequential processing.
+  int order = kRecordOrder;
+  bool sequence_set = false;
+  enum class From { kEnds, kAt, kAfter } from = From::kEnds;
+  std::string at;  // tree key the sequence continues from
+  // The record last read.
+  bool have_current = false;
+  uint32_t current = 0;
+  bool read_any = false;
+
+  ~Table() {
+    if (file) file->Release();
+  }
+};
+
+void TableDeleter::operator()(Table* table) const { delete table; }
+
+namespace {
+
+constexpr uint32_t kMaxRecordSize = 15104;
+constexpr size_t kMaxKeys = 240;
+constexpr size_t kDefinitionChunk = 512;
+constexpr size_t kMemoChunk = 256;
+constexpr int kLineHeaderUnreadable = 1013;
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// Starts an operation on an open table: the header is read again.
+int Begin(FileInstance& f) {
+  if (!f.table) return kErrorFileNotOpen;
+  if (f.table->file->RefreshHeader() != 0) InternalError(kLineHeaderUnreadable);
+  return 0;
+}
+
+int Finish(FileObject& file) { return file.Commit(); }
+
+std::string Stream(FileObject& file, uint32_t table) {
+  std::string prefix = TablePrefix(table, kKindDefinition);
+  std::string key = prefix, data, stream;
+  while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix))
+    stream += data;
+  return stream;
+}
+
+bool FindTable(FileObject& file, std::string_view name, uint32_t* number) {
+  std::string data;
+  if (!TreeGet(file, TableNameKey(name), &data) || data.size() != 4) return false;
+  *number = GetBe32(data);
+  return true;
+}
+
+void EraseRun(FileObject& file, std::string_view prefix) {
+  std::string key(prefix);
+  while (TreeSeek(file, key, Seek::kAtOrAfter, &key, nullptr) && StartsWith(key, prefix))
+    TreeErase(file, key);
+}
+
+void AdjustCount(FileObject& file, uint32_t table, uint8_t which, int delta) {
+  std::string key = CountKey(table, which), data;
+  if (!TreeGet(file, key, &data) || data.size() != 8) data.assign(8, '\0');
+  uint32_t count = GetBe32(data, 4) + uint32_t(delta);
+  std::string updated = data.substr(0, 4);
+  AppendBe32(updated, count);
+  TreePut(file, key, updated);
+}
+
+uint32_t CountOf(FileObject& file, uint32_t table, uint8_t which) {
+  std::string data;
+  if (!TreeGet(file, CountKey(table, which), &data) || data.size() != 8) return 0;
+  return GetBe32(data, 4);
+}
+
+void WriteMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t record) {
+  const FileDeclaration& d = f.declaration;
+  for (size_t m = 0; m < d.memos.size(); ++m) {
+    std::string text;
+    if (d.memos[m].flags & kMemoLengthPrefix) {
+      uint32_t length = std::min<uint32_t>(f.memo_lengths[m], uint32_t(f.memos[m].size()));
+      AppendBe32(text, length);
+      text.append(f.memos[m], 0, length);
+    } else {
+      text = MemoText(f, int(m) + 1);
+    }
+    uint16_t chunk = 0;
+    for (size_t at = 0; at < text.size(); at += kMemoChunk, ++chunk)
+      TreePut(file, MemoChunkKey(table, record, uint8_t(m), chunk),
+              std::string_view(text).substr(at, kMemoChunk));
+    // A shorter memo loses its old chunks beyond the new length.
+    std::string prefix = MemoPrefix(table, record) + char(m);
+    std::string key = MemoChunkKey(table, record, uint8_t(m), chunk);
+    while (TreeSeek(file, key, Seek::kAtOrAfter, &key, nullptr) && StartsWith(key, prefix))
+      TreeErase(file, key);
+  }
+}
+
+void ReadMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t record) {
+  const FileDeclaration& d = f.declaration;
+  for (size_t m = 0; m < d.memos.size(); ++m) {
+    std::string& buffer = f.memos[m];
+    buffer.assign(d.memos[m].max_size, ' ');
+    std::string prefix = MemoPrefix(table, record) + char(m);
+    std::string key = prefix, data, text;
+    while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix))
+      text += data;
+    if (d.memos[m].flags & kMemoLengthPrefix) {
+      uint32_t length = text.size() >= 4 ? GetBe32(text) : 0;
+      text = text.substr(std::min<size_t>(4, text.size()));
+      text.resize(std::min<size_t>(length, text.size()));
+      f.memo_lengths[m] = uint32_t(std::min(text.size(), buffer.size()));
+    }
+    buffer.replace(0, std::min(text.size(), buffer.size()), text, 0, buffer.size());
+  }
+}
+
+// Reads record `record` into the buffers; false when it does not exist.
+bool ReadRecord(FileInstance& f, uint32_t record) {
+  Table& t = *f.table;
+  std::string data;
+  if (!TreeGet(*t.file, DataRecordKey(t.number, record), &data)) return false;
+  data.resize(f.declaration.record_size, '\0');
+  f.record = data;
+  ReadMemos(f, *t.file, t.number, record);
+  t.have_current = true;
+  t.current = record;
+  t.read_any = true;
+  return true;
+}
+
+std::string RunPrefix(const Table& t) {
+  return TablePrefix(t.number, t.order == kRecordOrder ? kKindData : uint8_t(t.order));
+}
+
+uint32_t RecordNumberOf(const FileDeclaration& d, const Table& t, std::string_view key,
+                        std::string_view data) {
+  if (t.order == kRecordOrder || (d.keys[t.order].attributes & kKeyDuplicates))
+    return GetBe32(key, key.size() - 4);
+  return GetBe32(data);
+}
+
+int Step(FileInstance& f, bool forward) {
+  if (int e = Begin(f)) return e;
+  Table& t = *f.table;
+  if (!t.sequence_set) return kErrorNotAvailable;
+  std::string prefix = RunPrefix(t);
+  std::string key, data;
+  bool found;
+  switch (t.from) {
+    case Table::From::kEnds:
+      found = forward ? TreeSeek(*t.file, prefix, Seek::kAfter, &key, &data)
+                      : TreeSeek(*t.file, TablePrefix(t.number, uint8_t(prefix[4] + 1)), Seek::kBefore,
+                                 &key, &data);
+      break;
+    case Table::From::kAt:
+      found = TreeSeek(*t.file, t.at, forward ? Seek::kAtOrAfter : Seek::kAtOrBefore, &key, &data);
+      break;
+    default:
+      found = TreeSeek(*t.file, t.at, forward ? Seek::kAfter : Seek::kBefore, &key, &data);
+      break;
+  }
+  if (!found || !StartsWith(key, prefix)) return kErrorNotAvailable;
+  uint32_t record = RecordNumberOf(f.declaration, t, key, data);
+  if (!ReadRecord(f, record)) return kErrorRecordNotFound;
+  t.from = Table::From::kAfter;
+  t.at = key;
+  return 0;
+}
+
+struct Entry {
+  bool present = false;
+  std::string key;
+};
+
+Entry EntryOf(const FileDeclaration& d, uint32_t table, int key, std::string_view record,
+              uint32_t number) {
+  if (SkipsRecord(d, key, record)) return {};
+  return {true, KeyEntryKey(d, table, key, record, number)};
+}
+
+// True when the unique key entry `entry` exists for a record other than `number`.
+bool TakenByOther(FileObject& file, const Entry& entry, uint32_t number) {
+  std::string data;
+  return entry.present && TreeGet(file, entry.key, &data) && data.size() == 4 &&
+         GetBe32(data) != number;
+}
+
+std::string NumberData(uint32_t number) {
+  std::string data;
+  AppendBe32(data, number);
+  return data;
+}
+
+void InsertEntry(FileObject& file, const FileDeclaration& d, uint32_t table, int key,
+                 const Entry& entry, uint32_t number) {
+  bool dups = d.keys[key].attributes & kKeyDuplicates;
+  TreePut(file, entry.key, dups ? std::string() : NumberData(number));
+  AdjustCount(file, table, uint8_t(key), +1);
+}
+
+void RemoveEntry(FileObject& file, uint32_t table, int key, const Entry& entry) {
+  if (TreeErase(file, entry.key)) AdjustCount(file, table, uint8_t(key), -1);
+}
+
+int OpenFileObject(FileInstance& f, FileObject::Access access, FileObject** file,
+                   std::string* table_name) {
+  if (int e = CheckDeclaration(f.declaration)) return e;
+  ResolvedName name;
+  if (int e = ResolveName(f.declaration.name, &name)) return e;
+  *table_name = name.table;
+  return FileObject::Acquire(name, access, f.declaration.owner, file);
+}
+
+}  // namespace
+
+int CheckDeclaration(const FileDeclaration& d) {
+  if (d.record_size > kMaxRecordSize || d.keys.size() > kMaxKeys) return kErrorInvalidDeclaration;
+  for (const FieldDeclaration& field : d.fields) {
+    switch (field.type) {
+      case FieldType::kByte:
+      case FieldType::kShort:
+      case FieldType::kUShort:
+      case FieldType::kDate:
+      case FieldType::kTime:
+      case FieldType::kLong:
+      case FieldType::kULong:
+      case FieldType::kSReal:
+      case FieldType::kReal:
+      case FieldType::kDecimal:
+      case FieldType::kPDecimal:
+      case FieldType::kString:
+      case FieldType::kCString:
+      case FieldType::kPString:
+      case FieldType::kGroup:
+        break;
+      default:
+        return kErrorUnsupportedType;
+    }
+    if (field.offset + field.size > d.record_size) return kErrorInvalidDeclaration;
+  }
+  for (const KeyDeclaration& key : d.keys) {
+    for (int32_t c : key.components) {
+      if (c == 0 || size_t(std::abs(c)) > d.fields.size()) return kErrorInvalidFieldType;
+      if (d.fields[std::abs(c) - 1].elements > 1) return kErrorInvalidFieldType;
+    }
+  }
+  return 0;
+}
+
+bool IsOpen(const FileInstance& f) { return f.table != nullptr; }
+
+int Create(FileInstance& f) {
+  if (!(f.declaration.attributes & kFileCreate)) return kErrorNoCreateAttribute;
+  FileObject* file = nullptr;
+  std::string name;
+  if (int e = OpenFileObject(f, FileObject::Access::kCreate, &file, &name)) return e;
+  uint32_t number = 0;
+  if (FindTable(*file, name, &number)) {
+    std::string prefix;
+    AppendBe32(prefix, number);
+    EraseRun(*file, prefix);
+  } else {
+    // A new table number: one above the highest in the file.
+    std::string key(1, char(kKindTableName)), data;
+    while (TreeSeek(*file, key, Seek::kAfter, &key, &data) && uint8_t(key[0]) == kKindTableName)
+      number = std::max(number, data.size() == 4 ? GetBe32(data) : 0);
+    ++number;
+    TreePut(*file, TableNameKey(name), NumberData(number));
+  }
+  std::string stream = WriteDefinition(DefinitionOf(f.declaration));
+  uint16_t chunk = 0;
+  for (size_t at = 0; at < stream.size(); at += kDefinitionChunk, ++chunk)
+    TreePut(*file, DefinitionChunkKey(number, chunk),
+            std::string_view(stream).substr(at, kDefinitionChunk));
+  std::string zero(8, '\0');
+  TreePut(*file, CountKey(number, kKindData), zero);
+  for (size_t k = 0; k < f.declaration.keys.size(); ++k)
+    TreePut(*file, CountKey(number, uint8_t(k)), zero);
+  int error = file->Commit();
+  file->Release();
+  return error;
+}
+
+int Open(FileInstance& f, uint8_t mode) {
+  if (f.table) return kErrorAlreadyOpen;
+  bool writable = (mode & 3) != 0;
+  FileObject* file = nullptr;
+  std::string name;
+  if (int e = OpenFileObject(
+          f, writable ? FileObject::Access::kWrite : FileObject::Access::kRead, &file, &name))
+    return e;
+  uint32_t number = 0;
+  if (!FindTable(*file, name, &number)) {
+    file->Release();
+    return kErrorFileNotFound;
+  }
+  Definition stored;
+  if (!ReadDefinition(Stream(*file, number), &stored) ||
+      !SameLayout(stored, DefinitionOf(f.declaration))) {
+    file->Release();
+    return kErrorInvalidDeclaration;
+  }
+  f.table.reset(new Table());
+  f.table->file = file;
+  f.table->number = number;
+  f.table->writable = writable;
+  f.table->name = name;
+  return 0;
+}
+
+int Close(FileInstance& f) {
+  if (!f.table) return kErrorFileNotOpen;
+  f.table.reset();
+  return 0;
+}
+
+int Add(FileInstance& f) {
+  if (int e = Begin(f)) return e;
+  Table& t = *f.table;
+  if (!t.writable) return kErrorAccessDenied;
+  const FileDeclaration& d = f.declaration;
+  FileObject& file = *t.file;
+  uint32_t number = file.header().last_record + 1;
+  std::vector<Entry> entries;
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    entries.push_back(EntryOf(d, t.number, int(k), f.record, number));
+    if (!(d.keys[k].attributes & kKeyDuplicates) && entries.back().present &&
+        TreeGet(file, entries.back().key, nullptr))
+      return kErrorDuplicateKey;
+  }
+  file.header().last_record = number;
+  file.MarkHeaderDirty();
+  TreePut(file, DataRecordKey(t.number, number), f.record);
+  AdjustCount(file, t.number, kKindData, +1);
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    if (entries[k].present) InsertEntry(file, d, t.number, int(k), entries[k], number);
+  }
+  WriteMemos(f, file, t.number, number);
+  t.have_current = true;
+  t.current = number;
+  return Finish(file);
+}
+
+int Put(FileInstance& f) {
+  if (int e = Begin(f)) return e;
+  Table& t = *f.table;
+  if (!t.writable) return kErrorAccessDenied;
+  if (!t.have_current) return kErrorNotAvailable;
+  const FileDeclaration& d = f.declaration;
+  FileObject& file = *t.file;
+  std::string old;
+  if (!TreeGet(file, DataRecordKey(t.number, t.current), &old)) return kErrorRecordNotFound;
+  old.resize(d.record_size, '\0');
+  std::vector<Entry> before, after;
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    before.push_back(EntryOf(d, t.number, int(k), old, t.current));
+    after.push_back(EntryOf(d, t.number, int(k), f.record, t.current));
+    bool changed = before[k].present != after[k].present || before[k].key != after[k].key;
+    if (changed && !(d.keys[k].attributes & kKeyDuplicates) &&
+        TakenByOther(file, after[k], t.current))
+      return kErrorDuplicateKey;
+  }
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    if (before[k].present == after[k].present && before[k].key == after[k].key) continue;
+    if (before[k].present) RemoveEntry(file, t.number, int(k), before[k]);
+    if (after[k].present) InsertEntry(file, d, t.number, int(k), after[k], t.current);
+  }
+  TreePut(file, DataRecordKey(t.number, t.current), f.record);
+  WriteMemos(f, file, t.number, t.current);
+  return Finish(file);
+}
+
+int Delete(FileInstance& f) {
+  if (int e = Begin(f)) return e;
+  Table& t = *f.table;
+  if (!t.writable) return kErrorAccessDenied;
+  if (!t.have_current) return kErrorNotAvailable;
+  const FileDeclaration& d = f.declaration;
+  FileObject& file = *t.file;
+  std::string old;
+  if (!TreeGet(file, DataRecordKey(t.number, t.current), &old)) return kErrorRecordNotFound;
+  old.resize(d.record_size, '\0');
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    Entry entry = EntryOf(d, t.number, int(k), old, t.current);
+    if (entry.present) RemoveEntry(file, t.number, int(k), entry);
+  }
+  EraseRun(file, MemoPrefix(t.number, t.current));
+  TreeErase(file, DataRecordKey(t.number, t.current));
+  AdjustCount(file, t.number, kKindData, -1);
+  t.have_current = false;
+  return Finish(file);
+}
+
+int Set(FileInstance& f, int key) {
+  if (!f.table) return kErrorFileNotOpen;
+  assert(key == kRecordOrder || size_t(key) < f.declaration.keys.size());
+  Table& t = *f.table;
+  t.order = key;
+  t.sequence_set = true;
+  t.from = Table::From::kEnds;
+  return 0;
+}
+
+int SetFromRecord(FileInstance& f, int key) {
+  if (int e = Set(f, key)) return e;
+  Table& t = *f.table;
+  t.from = Table::From::kAt;
+  t.at = TablePrefix(t.number, uint8_t(key)) + EncodeKeyValue(f.declaration, key, f.record);
+  return 0;
+}
+
+int Next(FileInstance& f) { return Step(f, true); }
+
+int Previous(FileInstance& f) {
+  if (f.table && f.table->sequence_set && f.table->from == Table::From::kAt &&
+      f.table->order != kRecordOrder) {
+    // From a key value backwards: every entry with that value comes first.
+    if (f.declaration.keys[f.table->order].attributes & kKeyDuplicates)
+      f.table->at += std::string(4, '\xFF');
+  }
+  return Step(f, false);
+}
+
+int Get(FileInstance& f, uint32_t record_number) {
+  if (int e = Begin(f)) return e;
+  return ReadRecord(f, record_number) ? 0 : kErrorRecordNotFound;
+}
+
+int Position(FileInstance& f, int key, std::string* position) {
+  if (!f.table) return kErrorFileNotOpen;
+  Table& t = *f.table;
+  if (!t.have_current) return kErrorNotAvailable;
+  position->clear();
+  AppendBe32(*position, t.current);
+  if (key != kRecordOrder) *position += EncodeKeyValue(f.declaration, key, f.record);
+  return 0;
+}
+
+int Reset(FileInstance& f, int key, std::string_view position) {
+  if (int e = Set(f, key)) return e;
+  if (position.size() < 4) return kErrorRecordNotFound;
+  Table& t = *f.table;
+  uint32_t number = GetBe32(position);
+  t.from = Table::From::kAt;
+  if (key == kRecordOrder) {
+    t.at = DataRecordKey(t.number, number);
+  } else {
+    t.at = TablePrefix(t.number, uint8_t(key));
+    t.at.append(position.substr(4));
+    if (f.declaration.keys[key].attributes & kKeyDuplicates) AppendBe32(t.at, number);
+  }
+  return 0;
+}
+
+int Reget(FileInstance& f, int key, std::string_view position) {
+  (void)key;
+  if (int e = Begin(f)) return e;
+  if (position.size() < 4) return kErrorRecordNotFound;
+  return ReadRecord(f, GetBe32(position)) ? 0 : kErrorRecordNotFound;
+}
+
+int Duplicate(FileInstance& f, int key, bool* duplicate) {
+  if (int e = Begin(f)) return e;
+  Table& t = *f.table;
+  const FileDeclaration& d = f.declaration;
+  *duplicate = false;
+  if (SkipsRecord(d, key, f.record)) return 0;
+  uint32_t self = t.have_current ? t.current : 0;
+  std::string value = TablePrefix(t.number, uint8_t(key)) + EncodeKeyValue(d, key, f.record);
+  if (!(d.keys[key].attributes & kKeyDuplicates)) {
+    *duplicate = TakenByOther(*t.file, {true, value}, self);
+    return 0;
+  }
+  std::string found = value;
+  while (TreeSeek(*t.file, found, Seek::kAfter, &found, nullptr) && StartsWith(found, value) &&
+         found.size() == value.size() + 4) {
+    if (GetBe32(found, value.size()) != self) {
+      *duplicate = true;
+      break;
+    }
+  }
+  return 0;
+}
+
+int Records(FileInstance& f, uint32_t* count) {
+  if (int e = Begin(f)) return e;
+  *count = CountOf(*f.table->file, f.table->number, kKindData);
+  return 0;
+}
+
+int Bytes(FileInstance& f, uint32_t* bytes) {
+  if (int e = Begin(f)) return e;
+  Table& t = *f.table;
+  *bytes = t.read_any ? f.declaration.record_size
+                      : CountOf(*t.file, t.number, kKindData) * f.declaration.record_size;
+  return 0;
+}
+
+std::string Name(const FileInstance& f) {
+  if (!f.table) return std::string(f.declaration.name);
+  std::string name = f.table->file->path();
+  if (f.table->name != "UNNAMED") name += "\\!" + f.table->name;
+  return name;
+}
+
+}  // namespace kv::qdb

@@ -1,0 +1,187 @@
+// B-tree search, insert with splits, and delete; see qdb_tree.h.
+#include "storage/qdb_tree.h"
+
+#include <cassert>
+#include <vector>
+
+namespace kv::qdb {
+namespace {
+
+constexpr int kLineRecordTooLong = 824;
+constexpr int kLineCannotSplit = 1364;
+constexpr int kLineReadOnlyInsert = 1194;
+constexpr int kLineBrokenLink = 2169;
+
+struct Sibling {
+  std::string separator;
+  int32_t block;
+};
+using Siblings = std::vector<Sibling>;
+
+void AddSeparators(FileObject& file, Page& page, const Siblings& siblings) {
+  for (const Sibling& s : siblings)
+    page.Insert(page.LowerBound(s.separator), s.separator, {}, s.block);
+  if (!siblings.empty()) file.MarkDirty(page);
+}
+
+// Splits a page that is not the root until every piece fits; returns the separators of
+// the new pages, in key order.
+Siblings SplitIfNeeded(FileObject& file, Page& page) {
+  if (!page.NeedsSplit()) return {};
+  size_t n = page.Count();
+  if (n < 2) InternalError(kLineCannotSplit);
+  Page& upper = file.NewPage(page.level);
+  size_t middle = n / 2;
+  bool middle_goes_down = middle < n - middle - 1;
+  page.MoveTail(middle_goes_down ? middle + 1 : middle, &upper);
+  file.MarkDirty(page);
+  Sibling own{std::string(upper.Key(0)), upper.block};
+  Siblings out = SplitIfNeeded(file, page);
+  out.push_back(std::move(own));
+  Siblings more = SplitIfNeeded(file, upper);
+  out.insert(out.end(), more.begin(), more.end());
+  return out;
+}
+
+Siblings InsertInto(FileObject& file, Page& page, std::string_view key, std::string_view data,
+                    bool is_root) {
+  if (page.IsLeaf()) {
+    size_t at = page.LowerBound(key);
+    if (at < page.Count() && page.Key(at) == key) page.Erase(at);
+    page.Insert(at, key, data);
+    file.MarkDirty(page);
+  } else {
+    Page& child = file.Load(page.slots[page.Route(key)].child);
+    AddSeparators(file, page, InsertInto(file, child, key, data, false));
+  }
+  return is_root ? Siblings{} : SplitIfNeeded(file, page);
+}
+
+// Erases `key` below `page`; true when a record went.
+bool EraseFrom(FileObject& file, Page& page, std::string_view key) {
+  if (page.IsLeaf()) {
+    size_t at = page.LowerBound(key);
+    if (at == page.Count() || page.Key(at) != key) return false;
+    page.Erase(at);
+    file.MarkDirty(page);
+    return true;
+  }
+  size_t slot = page.Route(key);
+  Page& child = file.Load(page.slots[slot].child);
+  if (!EraseFrom(file, child, key)) return false;
+  if (child.Count() == 0) {
+    file.FreePage(child);
+    page.Erase(slot);
+    file.MarkDirty(page);
+  }
+  return true;
+}
+
+struct PathStep {
+  Page* page;
+  size_t slot;
+};
+
+Page& Leftmost(FileObject& file, Page* page, std::vector<PathStep>& path, bool last) {
+  while (!page->IsLeaf()) {
+    size_t slot = last ? page->Count() - 1 : 0;
+    path.push_back({page, slot});
+    page = &file.Load(page->slots[slot].child);
+  }
+  return *page;
+}
+
+}  // namespace
+
+bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* found_key,
+              std::string* data) {
+  std::vector<PathStep> path;
+  Page* page = &file.Root();
+  while (!page->IsLeaf()) {
+    if (page->Count() == 0) return false;
+    size_t slot = page->Route(key);
+    path.push_back({page, slot});
+    page = &file.Load(page->slots[slot].child);
+  }
+  bool forward = how == Seek::kAtOrAfter || how == Seek::kAfter;
+  size_t at = page->LowerBound(key);
+  bool exact = at < page->Count() && page->Key(at) == key;
+  long index;
+  if (forward)
+    index = long(at) + (how == Seek::kAfter && exact ? 1 : 0);
+  else
+    index = long(at) - 1 + (how == Seek::kAtOrBefore && exact ? 1 : 0);
+
+  if (index < 0 || index >= long(page->Count())) {
+    // Step to the neighbouring leaf through the path.
+    while (!path.empty()) {
+      PathStep& step = path.back();
+      if (forward ? step.slot + 1 < step.page->Count() : step.slot > 0) break;
+      path.pop_back();
+    }
+    if (path.empty()) return false;
+    PathStep& step = path.back();
+    step.slot = forward ? step.slot + 1 : step.slot - 1;
+    page = &Leftmost(file, &file.Load(step.page->slots[step.slot].child), path, !forward);
+    if (page->Count() == 0) return false;
+    index = forward ? 0 : long(page->Count()) - 1;
+  }
+  if (found_key) found_key->assign(page->Key(size_t(index)));
+  if (data) data->assign(page->Data(size_t(index)));
+  return true;
+}
+
+bool TreeGet(FileObject& file, std::string_view key, std::string* data) {
+  if (file.header().change_counter == 0) return false;
+  Page* page = &file.Root();
+  while (!page->IsLeaf()) {
+    if (page->Count() == 0) return false;
+    page = &file.Load(page->slots[page->Route(key)].child);
+  }
+  size_t at = page->LowerBound(key);
+  if (at == page->Count() || page->Key(at) != key) return false;
+  if (data) data->assign(page->Data(at));
+  return true;
+}
+
+void TreePut(FileObject& file, std::string_view key, std::string_view data) {
+  if (!file.writable()) InternalError(kLineReadOnlyInsert);
+  if (key.size() + data.size() >= kMaxUncodedSize) InternalError(kLineRecordTooLong);
+  Page& root = file.Root();
+  if (!root.IsLeaf() && root.Count() == 0) root.level = 0;
+  InsertInto(file, root, key, data, true);
+  while (root.NeedsSplit()) {
+    if (root.Count() < 2) InternalError(kLineCannotSplit);
+    Page& moved = file.NewPage(root.level);
+    root.MoveTail(0, &moved);
+    root.level++;
+    root.Insert(0, moved.Key(0), {}, moved.block);
+    file.MarkDirty(root);
+    AddSeparators(file, root, SplitIfNeeded(file, moved));
+  }
+}
+
+bool TreeErase(FileObject& file, std::string_view key) {
+  if (file.header().change_counter == 0) return false;
+  Page& root = file.Root();
+  if (!root.IsLeaf() && root.Count() == 0) return false;
+  if (!EraseFrom(file, root, key)) return false;
+  if (!root.IsLeaf() && root.Count() == 0) root.level = 0;
+  return true;
+}
+
+Page* TreeParentOf(FileObject& file, const Page& page, size_t* slot) {
+  if (page.block == file.header().root) return nullptr;
+  assert(page.Count() > 0);
+  std::string_view key = page.Key(0);
+  Page* parent = &file.Load(file.header().root);
+  while (parent->level > page.level + 1)
+    parent = &file.Load(parent->slots[parent->Route(key)].child);
+  size_t at = parent->Route(key);
+  if (parent->level != page.level + 1 || parent->slots[at].child != page.block)
+    InternalError(kLineBrokenLink);
+  *slot = at;
+  return parent;
+}
+
+}  // namespace kv::qdb

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "storage/qdb_compress.h"
+#include "storage/qdb_format.h"
+#include "storage/qdb_page.h"
+
+namespace kv::qdb {
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST(RunCode, CodesEveryRunOfFourOrMoreAndNothingShorter) {
+  struct Case {
+    std::string in;
+    std::vector<uint8_t> code;  // empty: stays uncompressed
+  };
+  const Case cases[] = {
+      {"abcabc", {}},
+      {"aaabbbccc", {}},  // runs of 3 are literals
+      {"xaaaay", {2, 'x', 'a', 3, 1, 'y'}},
+      {"aaaa", {1, 'a', 3, 0}},  // final empty literal group
+      {"ab" + std::string(300, 'z'), {3, 'a', 'b', 'z', 0xAB, 0x02, 0}},  // R = 299, 2 bytes
+      {"aaaabbbbb", {1, 'a', 3, 1, 'b', 4, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> code;
+    bool compressed = CompressRuns(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), &code);
+    EXPECT_EQ(compressed, !c.code.empty()) << c.in;
+    EXPECT_EQ(code, c.code) << c.in;
+    if (compressed) {
+      std::vector<uint8_t> back;
+      ASSERT_TRUE(ExpandRuns(code.data(), code.size(), c.in.size(), &back));
+      EXPECT_EQ(back, Bytes(c.in));
+    }
+  }
+}
+
+TEST(RunCode, ExpandsRandomAreasBackAndRejectsBrokenCodes) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 500; ++round) {
+    std::vector<uint8_t> in;
+    while (in.size() < 2000) {
+      uint8_t b = uint8_t(random() % 4);
+      in.insert(in.end(), random() % 9 + 1, b);
+    }
+    std::vector<uint8_t> code, back;
+    if (!CompressRuns(in.data(), in.size(), &code)) continue;
+    ASSERT_TRUE(ExpandRuns(code.data(), code.size(), in.size(), &back));
+    ASSERT_EQ(back, in);
+    // Too short an expectation, or a cut code, is refused.
+    EXPECT_FALSE(ExpandRuns(code.data(), code.size(), in.size() - 1, &back));
+    EXPECT_FALSE(ExpandRuns(code.data(), code.size() - 1, in.size(), &back));
+  }
+}
+
+Page LeafOf(std::initializer_list<std::pair<std::string, std::string>> records) {
+  Page page;
+  for (auto& [key, data] : records)
+    page.Insert(page.Count(), key, data);
+  return page;
+}
+
+// A leaf of two records, coded by hand:
+//   "ABC" -> "xy"   flag C0, length 5, key length 3, "ABCxy"
+//   "ABD" -> "xy"   shares "AB" with the previous record, same lengths: flag 02, "Dxy"
+// Record area 10 + 4 = 14 bytes; uncompressed size 27; uncoded 13 + 10 + 10 = 33.
+TEST(PageCoder, WritesAHandCodedLeaf) {
+  Page page = LeafOf({{"ABC", "xy"}, {"ABD", "xy"}});
+  std::vector<uint8_t> stored;
+  EncodePage(page, 0x300, &stored);
+  std::vector<uint8_t> expected = {
+      0x00, 0x03, 0x00, 0x00,  // home offset 0x300 (block 1)
+      27,   0,                 // stored size
+      27,   0,                 // uncompressed size
+      33,   0,                 // uncoded size
+      2,    0,                 // records
+      0,                       // level
+      0xC0, 5,    0,    3,   0, 'A', 'B', 'C', 'x', 'y',  // first record
+      0x02, 'D',  'x',  'y'};                              // second record
+  expected.resize(256, 0xB0);
+  EXPECT_EQ(stored, expected);
+
+  Page back;
+  DecodePage(stored.data(), stored.size(), &back);
+  ASSERT_EQ(back.Count(), 2u);
+  EXPECT_EQ(back.Key(1), "ABD");
+  EXPECT_EQ(back.Data(1), "xy");
+  EXPECT_EQ(back.uncoded, 33u);
+}
+
+// An inner page carries its child list after the header; the prefix shared with the
+// previous record is capped at 63 bytes.
+TEST(PageCoder, RoundTripsInnerPagesAndLongPrefixes) {
+  Page inner;
+  inner.level = 2;
+  std::string long_key(100, 'k');
+  inner.Insert(0, long_key + "1", {}, 7);
+  inner.Insert(1, long_key + "2", {}, 1234567);
+  std::vector<uint8_t> stored;
+  EncodePage(inner, 512, &stored);
+  EXPECT_EQ(GetLe32(stored.data() + 13), 7u);
+  EXPECT_EQ(GetLe32(stored.data() + 17), 1234567u);
+  Page back;
+  DecodePage(stored.data(), stored.size(), &back);
+  EXPECT_EQ(back.level, 2);
+  EXPECT_EQ(back.Key(1), long_key + "2");
+  EXPECT_EQ(back.slots[1].child, 1234567);
+}
+
+TEST(PageCoder, CompressesOnlyWhenABlockIsSaved) {
+  // 600 equal bytes: compressed to a few bytes, one block instead of three.
+  Page runs = LeafOf({{"K", std::string(600, ' ')}});
+  std::vector<uint8_t> stored;
+  EncodePage(runs, 512, &stored);
+  EXPECT_EQ(stored.size(), 256u);
+  EXPECT_LT(GetLe16(stored.data() + 4), GetLe16(stored.data() + 6));
+  Page back;
+  DecodePage(stored.data(), stored.size(), &back);
+  EXPECT_EQ(back.Data(0), std::string(600, ' '));
+
+  // A run that saves bytes but not a block: stored uncompressed.
+  Page small = LeafOf({{"K", "abcdefgh" + std::string(8, '-')}});
+  EncodePage(small, 512, &stored);
+  EXPECT_EQ(GetLe16(stored.data() + 4), GetLe16(stored.data() + 6));
+
+  // No run of four at all: uncompressed.
+  std::string mixed;
+  for (int i = 0; i < 700; ++i)
+    mixed.push_back(char('a' + i % 7));
+  Page none = LeafOf({{"K", mixed}});
+  EncodePage(none, 512, &stored);
+  EXPECT_EQ(GetLe16(stored.data() + 4), GetLe16(stored.data() + 6));
+  EXPECT_EQ(stored.size(), 768u);
+}
+
+using PageCoderDeathTest = ::testing::Test;
+
+TEST_F(PageCoderDeathTest, APageThatDoesNotDecodeToItsSizeIsAnInternalError) {
+  Page page = LeafOf({{"ABC", "xy"}, {"ABD", "xy"}});
+  std::vector<uint8_t> stored;
+  EncodePage(page, 512, &stored);
+  Page back;
+  std::vector<uint8_t> longer = stored;
+  PutLe16(longer.data() + 6, 28);  // uncompressed size one byte past the records
+  PutLe16(longer.data() + 4, 28);
+  EXPECT_EXIT(DecodePage(longer.data(), longer.size(), &back), ::testing::ExitedWithCode(2),
+              "Internal error : qdbbt line 1602");
+  std::vector<uint8_t> fewer = stored;
+  PutLe16(fewer.data() + 10, 3);  // one record more than coded
+  EXPECT_EXIT(DecodePage(fewer.data(), fewer.size(), &back), ::testing::ExitedWithCode(2),
+              "Internal error : qdbbt line 1602");
+  std::vector<uint8_t> big = stored;
+  PutLe16(big.data() + 4, 300);  // stored size says two blocks, one was read
+  EXPECT_EXIT(DecodePage(big.data(), big.size(), &back), ::testing::ExitedWithCode(2),
+              "Internal error : qdbbt line 1477");
+}
+
+TEST_F(PageCoderDeathTest, APageOverTheLargestSizeIsAnInternalError) {
+  std::mt19937 random(1);
+  Page page;
+  for (int i = 0; i < 4; ++i) {
+    std::string data(4000, ' ');
+    for (char& c : data)
+      c = char('a' + random() % 26);
+    page.Insert(page.Count(), std::string(1, char('a' + i)), data);
+  }
+  std::vector<uint8_t> stored;
+  EXPECT_EXIT(EncodePage(page, 512, &stored), ::testing::ExitedWithCode(2),
+              "Internal error : qdbbt line 1678");
+}
+
+}  // namespace
+}  // namespace kv::qdb
