@@ -51,7 +51,16 @@ Siblings InsertInto(FileObject& file, Page& page, std::string_view key, std::str
     page.Insert(at, key, data);
     file.MarkDirty(page);
   } else {
-    Page& child = file.Load(page.slots[page.Route(key)].child);
+    size_t slot = page.Route(key);
+    int32_t child_block = page.slots[slot].child;
+    if (slot == 0 && key < page.Key(0)) {
+      // A key below every separator goes to the first child, whose separator comes down
+      // to it: separators stay lower bounds, so a later split cannot repeat one.
+      page.Erase(0);
+      page.Insert(0, key, {}, child_block);
+      file.MarkDirty(page);
+    }
+    Page& child = file.Load(child_block);
     AddSeparators(file, page, InsertInto(file, child, key, data, false));
   }
   return is_root ? Siblings{} : SplitIfNeeded(file, page);
