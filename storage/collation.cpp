@@ -8,7 +8,9 @@ namespace {
 std::atomic<KeyCollationTransform> g_transform{nullptr};
 }
 
-void SetKeyCollationTransform(KeyCollationTransform transform) { g_transform = transform; }
+void SetKeyCollationTransform(KeyCollationTransform transform) {
+  g_transform = transform;
+}
 
 void ApplyKeyCollation(char* text, size_t length, bool oem) {
   if (KeyCollationTransform transform = g_transform.load()) transform(text, length, oem);

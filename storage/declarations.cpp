@@ -19,13 +19,12 @@ constexpr int32_t kUsersName[] = {1};
 constexpr KeyDeclaration kUsersKeys[] = {{"U_:KEYNAME", kUniqueOptionalNoCase, kUsersName}};
 
 // Passwords, PasswordsNew and PasswordsOld share one layout under three prefixes.
-#define KV_PASSWORD_FIELDS(P)                          \
-  {P ":USER", FieldType::kString, 0, 30},              \
-      {P ":SERVICE", FieldType::kString, 30, 30},      \
-      {P ":URL", FieldType::kString, 60, 90},          \
-      {P ":NAME", FieldType::kString, 150, 30},        \
-      {P ":PASSWORD", FieldType::kString, 180, 30},    \
-      {P ":CONFIRMPASSWORD", FieldType::kString, 210, 30}
+#define KV_PASSWORD_FIELDS(P)                                                           \
+  {P ":USER", FieldType::kString, 0, 30}, {P ":SERVICE", FieldType::kString, 30, 30},   \
+      {P ":URL", FieldType::kString, 60, 90}, {P ":NAME", FieldType::kString, 150, 30}, \
+      {P ":PASSWORD", FieldType::kString, 180, 30}, {                                   \
+    P ":CONFIRMPASSWORD", FieldType::kString, 210, 30                                   \
+  }
 constexpr FieldDeclaration kPasswordsFields[] = {KV_PASSWORD_FIELDS("P_")};
 constexpr FieldDeclaration kPasswordsNewFields[] = {KV_PASSWORD_FIELDS("PN_")};
 constexpr FieldDeclaration kPasswordsOldFields[] = {KV_PASSWORD_FIELDS("PO_")};
@@ -77,20 +76,34 @@ constexpr std::string_view kPasswordsOwner = "KorbelQuintashDravenOlmst";
 }  // namespace
 
 constinit const FileDeclaration Users = {
-    "Users", "U_", "Kvora_U", "", "BrivamTolquenSaradeHuxoms", kEncipheredFile, 80,
-    kUsersFields, kUsersKeys, {}};
+    "Users",         "U_", "Kvora_U",    "",         "BrivamTolquenSaradeHuxoms",
+    kEncipheredFile, 80,   kUsersFields, kUsersKeys, {}};
 constinit const FileDeclaration Passwords = {
-    "Passwords", "P_",     "Kvora_P",        "",          kPasswordsOwner, kEncipheredFile,
-    240,         kPasswordsFields, kPasswordsKeys, kPasswordsMemos};
-constinit const FileDeclaration PasswordsNew = {
-    "PasswordsNew", "PN_",  "Kvora_N",           "",          kPasswordsOwner, kEncipheredFile,
-    240,            kPasswordsNewFields, kPasswordsNewKeys, kPasswordsNewMemos};
-constinit const FileDeclaration PasswordsOld = {
-    "PasswordsOld", "PO_",  "Kvora_P",           "",          kPasswordsOwner, kEncipheredFile,
-    240,            kPasswordsOldFields, kPasswordsOldKeys, kPasswordsOldMemos};
+    "Passwords",      "P_",           "Kvora_P",      "", kPasswordsOwner, kEncipheredFile, 240,
+    kPasswordsFields, kPasswordsKeys, kPasswordsMemos};
+constinit const FileDeclaration PasswordsNew = {"PasswordsNew",
+                                                "PN_",
+                                                "Kvora_N",
+                                                "",
+                                                kPasswordsOwner,
+                                                kEncipheredFile,
+                                                240,
+                                                kPasswordsNewFields,
+                                                kPasswordsNewKeys,
+                                                kPasswordsNewMemos};
+constinit const FileDeclaration PasswordsOld = {"PasswordsOld",
+                                                "PO_",
+                                                "Kvora_P",
+                                                "",
+                                                kPasswordsOwner,
+                                                kEncipheredFile,
+                                                240,
+                                                kPasswordsOldFields,
+                                                kPasswordsOldKeys,
+                                                kPasswordsOldMemos};
 constinit const FileDeclaration Words = {
-    "Words",    "W_",         "kvora_w.qdb", "", "ibrxehddzsbtjiufhvzvtcugrybea", kEncipheredFile,
-    20,         kWordsFields, kWordsKeys,    {}};
+    "Words",         "W_", "kvora_w.qdb", "",         "ibrxehddzsbtjiufhvzvtcugrybea",
+    kEncipheredFile, 20,   kWordsFields,  kWordsKeys, {}};
 constinit const FileDeclaration TipOfTheDay = {
     "TipOfTheDay", "TIP", "KVORA_T", "", "", kTipsFile, 6, kTipFields, kTipKeys, kTipMemos};
 

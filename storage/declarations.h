@@ -98,8 +98,7 @@ namespace users_field {
 constexpr int kName = 1, kPassword = 2, kConfirmPassword = 3;
 }
 namespace passwords_field {
-constexpr int kUser = 1, kService = 2, kUrl = 3, kName = 4, kPassword = 5,
-              kConfirmPassword = 6;
+constexpr int kUser = 1, kService = 2, kUrl = 3, kName = 4, kPassword = 5, kConfirmPassword = 6;
 }
 
 }  // namespace kv

@@ -50,7 +50,9 @@ std::string MemoryOs::Canonical(const std::string& path, bool) {
   return !path.empty() && path[0] == '/' ? path : "/" + path;
 }
 
-std::string MemoryOs::Canonical(const std::string& path) { return Canonical(path, true); }
+std::string MemoryOs::Canonical(const std::string& path) {
+  return Canonical(path, true);
+}
 
 int MemoryOs::Open(const std::string& path, OsOpen how, std::unique_ptr<OsFile>* file) {
   std::string key = Canonical(path, true);

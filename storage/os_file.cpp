@@ -22,7 +22,8 @@ class PosixFile final : public OsFile {
   int Read(uint64_t offset, void* buffer, size_t length, size_t* got) override {
     size_t done = 0;
     while (done < length) {
-      ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, length - done, off_t(offset + done));
+      ssize_t n =
+          ::pread(fd_, static_cast<char*>(buffer) + done, length - done, off_t(offset + done));
       if (n < 0) {
         if (errno == EINTR) continue;
         return errno;
@@ -140,8 +141,14 @@ OsFileSystem* g_current = &g_real;
 
 }  // namespace
 
-OsFileSystem& Os() { return *g_current; }
-void SetOs(OsFileSystem* os) { g_current = os ? os : &g_real; }
-OsFileSystem& RealOs() { return g_real; }
+OsFileSystem& Os() {
+  return *g_current;
+}
+void SetOs(OsFileSystem* os) {
+  g_current = os ? os : &g_real;
+}
+OsFileSystem& RealOs() {
+  return g_real;
+}
 
 }  // namespace kv

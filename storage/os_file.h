@@ -32,8 +32,7 @@ class OsFileSystem {
   [[nodiscard]] virtual int Open(const std::string& path, OsOpen how,
                                  std::unique_ptr<OsFile>* file) = 0;
   // The names in a directory (for the case-insensitive lookup of file names).
-  [[nodiscard]] virtual int List(const std::string& directory,
-                                 std::vector<std::string>* names) = 0;
+  [[nodiscard]] virtual int List(const std::string& directory, std::vector<std::string>* names) = 0;
   // An absolute path for `path` (relative paths start at the working directory), with
   // symbolic links of existing directories resolved: one text per disk file.
   virtual std::string Canonical(const std::string& path) = 0;

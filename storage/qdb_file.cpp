@@ -50,8 +50,8 @@ int FileObject::Acquire(const ResolvedName& name, Access access, std::string_vie
   auto it = Registry().find(name.identity);
   if (it != Registry().end()) {
     FileObject* file = it->second;
-    bool same_key = key.has_value() == file->key_.has_value() &&
-                    (!key || key->words == file->key_->words);
+    bool same_key =
+        key.has_value() == file->key_.has_value() && (!key || key->words == file->key_->words);
     if (!same_key) return kErrorInvalidDataFile;
     if (access != Access::kRead && !file->writable_) {
       std::unique_ptr<OsFile> os;

@@ -105,7 +105,7 @@ class FileObject {
   bool header_loaded_ = false;
   bool header_dirty_ = false;
   Header header_;
-  Header disk_header_;  // as at offset 0 after the last read or commit
+  Header disk_header_;                 // as at offset 0 after the last read or commit
   std::map<int32_t, uint32_t> moved_;  // home block -> file offset in the commit area
 
   static constexpr int kBuckets = 100;

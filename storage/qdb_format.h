@@ -32,16 +32,18 @@ constexpr int kRegionCount = 60;
 constexpr int kMaxPageBlocks = 59;
 constexpr uint32_t kMaxPageSize = kMaxPageBlocks * kBlockSize;  // 15104
 constexpr uint32_t kPageHeaderSize = 13;
-constexpr uint32_t kMaxUncodedSize = 15094;    // split above this, and the record limit
-constexpr uint32_t kSplitUncodedSize = 4096;   // split above this with more than ...
-constexpr uint32_t kSplitRecordCount = 20;     // ... this many records
+constexpr uint32_t kMaxUncodedSize = 15094;   // split above this, and the record limit
+constexpr uint32_t kSplitUncodedSize = 4096;  // split above this with more than ...
+constexpr uint32_t kSplitRecordCount = 20;    // ... this many records
 constexpr uint8_t kPadByte = 0xB0;
 constexpr char kMagic[4] = {'z', 'Q', 'v', 'R'};
 
 // Internal consistency failures: "Internal error : qdbbt line N", then the program halts.
 [[noreturn]] void InternalError(int line);
 
-inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint16_t GetLe16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 inline uint32_t GetLe32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -66,8 +68,12 @@ inline void AppendBe16(std::string& s, uint16_t v) {
   s.push_back(char(v));
 }
 
-inline uint64_t BlockOffset(int32_t block) { return uint64_t(block) * kBlockSize + kHeaderSize; }
-inline uint32_t RoundUpToBlock(uint32_t n) { return (n + kBlockSize - 1) / kBlockSize * kBlockSize; }
+inline uint64_t BlockOffset(int32_t block) {
+  return uint64_t(block) * kBlockSize + kHeaderSize;
+}
+inline uint32_t RoundUpToBlock(uint32_t n) {
+  return (n + kBlockSize - 1) / kBlockSize * kBlockSize;
+}
 
 struct Header {
   uint32_t commit_start = 0;

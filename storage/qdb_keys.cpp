@@ -70,8 +70,8 @@ std::string CountKey(uint32_t table, uint8_t which) {
   return key;
 }
 
-void EncodeComponent(const FieldDeclaration& field, std::string_view bytes, bool no_case,
-                     bool oem, bool descending, std::string* out) {
+void EncodeComponent(const FieldDeclaration& field, std::string_view bytes, bool no_case, bool oem,
+                     bool descending, std::string* out) {
   size_t at = out->size();
   switch (field.type) {
     case FieldType::kString:

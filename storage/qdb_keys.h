@@ -52,7 +52,7 @@ bool SkipsRecord(const FileDeclaration& file, int key, std::string_view record);
 std::string KeyEntryKey(const FileDeclaration& file, uint32_t table, int key,
                         std::string_view record, uint32_t record_number);
 // Encodes one field value (exposed for tests of the ordering rules).
-void EncodeComponent(const FieldDeclaration& field, std::string_view bytes, bool no_case,
-                     bool oem, bool descending, std::string* out);
+void EncodeComponent(const FieldDeclaration& field, std::string_view bytes, bool no_case, bool oem,
+                     bool descending, std::string* out);
 
 }  // namespace kv::qdb

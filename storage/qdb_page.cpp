@@ -62,8 +62,7 @@ void Page::Insert(size_t index, std::string_view key, std::string_view data, int
   bytes.insert(at + key.size(), data);
   for (size_t i = index; i < slots.size(); ++i)
     slots[i].offset += uint32_t(length);
-  slots.insert(slots.begin() + index,
-               PageSlot{at, uint16_t(key.size()), uint16_t(length), child});
+  slots.insert(slots.begin() + index, PageSlot{at, uint16_t(key.size()), uint16_t(length), child});
   uncoded += RecordCost(length);
 }
 

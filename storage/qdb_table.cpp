@@ -36,7 +36,9 @@ class Table {
   }
 };
 
-void TableDeleter::operator()(Table* table) const { delete table; }
+void TableDeleter::operator()(Table* table) const {
+  delete table;
+}
 
 namespace {
 
@@ -57,7 +59,9 @@ int Begin(FileInstance& f) {
   return 0;
 }
 
-int Finish(FileObject& file) { return file.Commit(); }
+int Finish(FileObject& file) {
+  return file.Commit();
+}
 
 std::string Stream(FileObject& file, uint32_t table) {
   std::string prefix = TablePrefix(table, kKindDefinition);
@@ -172,8 +176,8 @@ int Step(FileInstance& f, bool forward) {
   switch (t.from) {
     case Table::From::kEnds:
       found = forward ? TreeSeek(*t.file, prefix, Seek::kAfter, &key, &data)
-                      : TreeSeek(*t.file, TablePrefix(t.number, uint8_t(prefix[4] + 1)), Seek::kBefore,
-                                 &key, &data);
+                      : TreeSeek(*t.file, TablePrefix(t.number, uint8_t(prefix[4] + 1)),
+                                 Seek::kBefore, &key, &data);
       break;
     case Table::From::kAt:
       found = TreeSeek(*t.file, t.at, forward ? Seek::kAtOrAfter : Seek::kAtOrBefore, &key, &data);
@@ -270,7 +274,9 @@ int CheckDeclaration(const FileDeclaration& d) {
   return 0;
 }
 
-bool IsOpen(const FileInstance& f) { return f.table != nullptr; }
+bool IsOpen(const FileInstance& f) {
+  return f.table != nullptr;
+}
 
 int Create(FileInstance& f) {
   if (!(f.declaration.attributes & kFileCreate)) return kErrorNoCreateAttribute;
@@ -309,8 +315,8 @@ int Open(FileInstance& f, uint8_t mode) {
   bool writable = (mode & 3) != 0;
   FileObject* file = nullptr;
   std::string name;
-  if (int e = OpenFileObject(
-          f, writable ? FileObject::Access::kWrite : FileObject::Access::kRead, &file, &name))
+  if (int e = OpenFileObject(f, writable ? FileObject::Access::kWrite : FileObject::Access::kRead,
+                             &file, &name))
     return e;
   uint32_t number = 0;
   if (!FindTable(*file, name, &number)) {
@@ -432,7 +438,9 @@ int SetFromRecord(FileInstance& f, int key) {
   return 0;
 }
 
-int Next(FileInstance& f) { return Step(f, true); }
+int Next(FileInstance& f) {
+  return Step(f, true);
+}
 
 int Previous(FileInstance& f) {
   if (f.table && f.table->sequence_set && f.table->from == Table::From::kAt &&

@@ -11,7 +11,9 @@
 namespace kv::qdb {
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
 
 TEST(RunCode, CodesEveryRunOfFourOrMoreAndNothingShorter) {
   struct Case {
@@ -28,7 +30,8 @@ TEST(RunCode, CodesEveryRunOfFourOrMoreAndNothingShorter) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> code;
-    bool compressed = CompressRuns(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), &code);
+    bool compressed =
+        CompressRuns(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), &code);
     EXPECT_EQ(compressed, !c.code.empty()) << c.in;
     EXPECT_EQ(code, c.code) << c.in;
     if (compressed) {
@@ -72,15 +75,15 @@ TEST(PageCoder, WritesAHandCodedLeaf) {
   Page page = LeafOf({{"ABC", "xy"}, {"ABD", "xy"}});
   std::vector<uint8_t> stored;
   EncodePage(page, 0x300, &stored);
-  std::vector<uint8_t> expected = {
-      0x00, 0x03, 0x00, 0x00,  // home offset 0x300 (block 1)
-      27,   0,                 // stored size
-      27,   0,                 // uncompressed size
-      33,   0,                 // uncoded size
-      2,    0,                 // records
-      0,                       // level
-      0xC0, 5,    0,    3,   0, 'A', 'B', 'C', 'x', 'y',  // first record
-      0x02, 'D',  'x',  'y'};                              // second record
+  std::vector<uint8_t> expected = {0x00, 0x03, 0x00, 0x00,  // home offset 0x300 (block 1)
+                                   27,   0,                 // stored size
+                                   27,   0,                 // uncompressed size
+                                   33,   0,                 // uncoded size
+                                   2,    0,                 // records
+                                   0,                       // level
+                                   0xC0, 5,    0,    3,    0,
+                                   'A',  'B',  'C',  'x',  'y',  // first record
+                                   0x02, 'D',  'x',  'y'};       // second record
   expected.resize(256, 0xB0);
   EXPECT_EQ(stored, expected);
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 #include "storage/declarations.h"
 #include "storage/qdb_definition.h"
@@ -31,8 +31,8 @@ constexpr KeyDeclaration kOldKeys[] = {
 constexpr MemoDeclaration kOldMemos[] = {{"P_:NOTES", kMemoText, 10000},
                                          {"P_:MORENOTES", kMemoText, 1000}};
 const FileDeclaration kPreviousPasswords = {
-    "Passwords",       "P_",     "Kvora_P", "", Passwords.owner, Passwords.attributes, 240,
-    Passwords.fields, kOldKeys, kOldMemos};
+    "Passwords",          "P_", "Kvora_P",        "",       Passwords.owner,
+    Passwords.attributes, 240,  Passwords.fields, kOldKeys, kOldMemos};
 
 FileDeclaration Renamed(FileDeclaration d, std::string_view name) {
   d.name = name;
@@ -80,8 +80,8 @@ TEST_F(MemoryStorage, CreateWritesTheHandWorkedFile) {
   // Header: size 512, commit start = commit end = 768 (the commit area lay past the
   // new page), magic, last record 0, change counter 2 (1 when the tree was started, 1
   // for the commit), root block 0, region 1 = [0, 1), regions 2..59 empty at 1.
-  std::string header = Hex(
-      "00000000 0002 00030000 00030000 7A517652 0000 00000000 02000000 00000000");
+  std::string header =
+      Hex("00000000 0002 00030000 00030000 7A517652 0000 00000000 02000000 00000000");
   header += std::string(8, '\0');  // region starts 0 and 1
   for (int i = 2; i < 60; ++i)
     header += Hex("01000000");
@@ -90,10 +90,10 @@ TEST_F(MemoryStorage, CreateWritesTheHandWorkedFile) {
     header += Hex("01000000");
   EXPECT_EQ(disk.substr(0, 512), header);
 
-  std::string definition = Hex(
-      "00000001 00000004 00000001 00000000 00000000"  // version, record, fields, memos, keys
-      "12 00000000 543A4600 00000001 00000004 00000004 00000000"  // STRING at 0, "T:F"
-      "00000000 0001");                                          // string extras
+  std::string definition =
+      Hex("00000001 00000004 00000001 00000000 00000000"  // version, record, fields, memos, keys
+          "12 00000000 543A4600 00000001 00000004 00000004 00000000"  // STRING at 0, "T:F"
+          "00000000 0001");                                           // string extras
   ASSERT_EQ(definition.size(), 51u);
   // Uncoded size 13 + (14 + 5) + (58 + 5) + (12 + 5) = 112; the 8 zero bytes would
   // compress, but not into fewer blocks, so the page is stored as coded.
@@ -153,17 +153,38 @@ TEST_F(MemoryStorage, OpenComparesTheStoredDefinition) {
     int expected;
   };
   const Change changes[] = {
-      {"field name", [](FieldDeclaration* f, KeyDeclaration*, MemoDeclaration*) { f[1].name = "X"; }, 0},
-      {"key name", [](FieldDeclaration*, KeyDeclaration* k, MemoDeclaration*) { k[0].name = "X"; }, 0},
-      {"memo name", [](FieldDeclaration*, KeyDeclaration*, MemoDeclaration* m) { m[0].name = "X"; }, 0},
-      {"memo flags", [](FieldDeclaration*, KeyDeclaration*, MemoDeclaration* m) { m[0].flags = kMemoBinary; }, 0},
-      {"key flag 0x10", [](FieldDeclaration*, KeyDeclaration* k, MemoDeclaration*) { k[0].attributes |= kKeyUncompared; }, 0},
-      {"field size", [](FieldDeclaration* f, KeyDeclaration*, MemoDeclaration*) { f[5].size = 29; }, 47},
-      {"field offset", [](FieldDeclaration* f, KeyDeclaration*, MemoDeclaration*) { f[5].offset = 209; }, 47},
-      {"field type", [](FieldDeclaration* f, KeyDeclaration*, MemoDeclaration*) { f[5].type = FieldType::kCString; }, 47},
-      {"memo size", [](FieldDeclaration*, KeyDeclaration*, MemoDeclaration* m) { m[1].max_size = 4999; }, 47},
-      {"key flags", [](FieldDeclaration*, KeyDeclaration* k, MemoDeclaration*) { k[2].attributes = kKeyNoCase; }, 47},
-      {"memo length prefix", [](FieldDeclaration*, KeyDeclaration*, MemoDeclaration* m) { m[1].flags |= kMemoLengthPrefix; }, 47},
+      {"field name",
+       [](FieldDeclaration* f, KeyDeclaration*, MemoDeclaration*) { f[1].name = "X"; }, 0},
+      {"key name", [](FieldDeclaration*, KeyDeclaration* k, MemoDeclaration*) { k[0].name = "X"; },
+       0},
+      {"memo name", [](FieldDeclaration*, KeyDeclaration*, MemoDeclaration* m) { m[0].name = "X"; },
+       0},
+      {"memo flags",
+       [](FieldDeclaration*, KeyDeclaration*, MemoDeclaration* m) { m[0].flags = kMemoBinary; }, 0},
+      {"key flag 0x10",
+       [](FieldDeclaration*, KeyDeclaration* k, MemoDeclaration*) {
+         k[0].attributes |= kKeyUncompared;
+       },
+       0},
+      {"field size", [](FieldDeclaration* f, KeyDeclaration*, MemoDeclaration*) { f[5].size = 29; },
+       47},
+      {"field offset",
+       [](FieldDeclaration* f, KeyDeclaration*, MemoDeclaration*) { f[5].offset = 209; }, 47},
+      {"field type",
+       [](FieldDeclaration* f, KeyDeclaration*, MemoDeclaration*) {
+         f[5].type = FieldType::kCString;
+       },
+       47},
+      {"memo size",
+       [](FieldDeclaration*, KeyDeclaration*, MemoDeclaration* m) { m[1].max_size = 4999; }, 47},
+      {"key flags",
+       [](FieldDeclaration*, KeyDeclaration* k, MemoDeclaration*) { k[2].attributes = kKeyNoCase; },
+       47},
+      {"memo length prefix",
+       [](FieldDeclaration*, KeyDeclaration*, MemoDeclaration* m) {
+         m[1].flags |= kMemoLengthPrefix;
+       },
+       47},
   };
   for (const Change& change : changes) {
     FieldDeclaration f[6];
