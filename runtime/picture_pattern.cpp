@@ -117,9 +117,9 @@ std::optional<double> DeformatPattern(const Picture& picture, std::string_view t
     if (in_layout && picture.positions[k].code == PositionCode::kLiteral) continue;
     if (IsDigitChar(static_cast<uint8_t>(c))) {
       digits.push_back(c);
-    } else if (c == '-') {
-      negative = true;
-    } else if ((in_layout && c != ' ') || IsLetter(static_cast<uint8_t>(c))) {
+    } else if (c == '-' && digits.empty()) {
+      negative = true;  // a dash after the first digit is a literal typed by hand
+    } else if ((in_layout && c != ' ' && c != '-') || IsLetter(static_cast<uint8_t>(c))) {
       return std::nullopt;
     }
   }
