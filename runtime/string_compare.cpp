@@ -93,4 +93,8 @@ void CollationTransform(uint8_t* bytes, size_t size, bool ignore_case) {
     bytes[i] = CollationWeight(reader.Next());
 }
 
+void KeyCollation(char* text, size_t length, bool /*oem*/) {
+  CollationTransform(reinterpret_cast<uint8_t*>(text), length, false);
+}
+
 }  // namespace kv

@@ -30,4 +30,12 @@ void UpperInPlace(uint8_t* bytes, size_t size);
 // compares them (up to that cut).
 void CollationTransform(uint8_t* bytes, size_t size, bool ignore_case);
 
+// The form the QDB key encoding's hook takes (storage/collation.h): the storage layer has
+// upper-cased the field already when its key ignores case, so this is CollationTransform
+// without further upper-casing. Files with the OEM attribute use the same order as every
+// other comparison (`oem` changes nothing). Start-up code installs it with
+//   kv::SetKeyCollationTransform(&kv::KeyCollation);
+// the runtime cannot install it itself, since the storage library sits above it.
+void KeyCollation(char* text, size_t length, bool oem);
+
 }  // namespace kv

@@ -143,6 +143,27 @@ TEST_F(StringCompareTest, KeyTransformOrdersAsTheComparison) {
   }
 }
 
+TEST_F(StringCompareTest, KeyHookFormMatchesTheTransformOfUpperCasedFields) {
+  UseCharacterSet(CharacterSet::kWindows);
+  UseCollationSequence(
+      "A\xC4"
+      "BCDEFGHIJKLMNO\xD6PQRSTU\xDCVWXYZ");
+  SetDigraph(0xDF, "SS");
+  for (std::string field : {"\xC4rger    ",
+                            "Stra\xDF"
+                            "e    ",
+                            "zebra     "}) {
+    std::string expected = field;
+    CollationTransform(reinterpret_cast<uint8_t*>(expected.data()), field.size(), true);
+    std::string hooked = Upper(field);  // what the key encoding hands over
+    KeyCollation(hooked.data(), hooked.size(), false);
+    EXPECT_EQ(hooked, expected) << field;
+    std::string oem_file = Upper(field);
+    KeyCollation(oem_file.data(), oem_file.size(), true);
+    EXPECT_EQ(oem_file, expected);
+  }
+}
+
 TEST_F(StringCompareTest, OemConversions) {
   EXPECT_EQ(OemToWindows(0x82), 0xE9);  // e acute
   EXPECT_EQ(WindowsToOem(0xE9), 0x82);
