@@ -1,0 +1,365 @@
+// The headless backend and the automation driver.
+#include "ui/headless/driver.h"
+
+#include <cassert>
+#include <cctype>
+
+#include "ui/events.h"
+#include "ui/window_def.h"
+
+namespace kv {
+
+// ---- HeadlessBackend ----
+
+void HeadlessBackend::Notify(const Notification& n) {
+  {
+    std::lock_guard lock(mu_);
+    notes_.push_back(n);
+  }
+  if (n.change != Change::kEditAction) return;
+  // Cut, copy and paste act on the window's focused control (the whole contents).
+  WindowSnapshot w;
+  if (!Snapshot(n.window, &w)) return;
+  const ControlSnapshot* c = w.Control(w.focus);
+  if (!c) return;
+  switch (n.action) {
+    case StdAction::kCopy:
+    case StdAction::kCut:
+      SetClipboardText(c->value);
+      if (n.action == StdAction::kCut) InputValue(n.window, c->field, "");
+      break;
+    case StdAction::kPaste: {
+      std::string block = ClipboardBlock();
+      InputValue(n.window, c->field, block.substr(0, block.find('\0')));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void HeadlessBackend::ShowRequest(const Request& request) {
+  std::optional<int> answer;
+  std::function<void(const Request&)> callback;
+  {
+    std::lock_guard lock(mu_);
+    shown_.push_back(request);
+    callback = on_request_;
+    for (auto it = script_.begin(); it != script_.end(); ++it) {
+      if (it->first == request.kind) {
+        answer = it->second;
+        script_.erase(it);
+        break;
+      }
+    }
+  }
+  if (callback) callback(request);
+  if (request.kind == RequestKind::kPrintSetup && !answer) answer = 1;
+  if (answer) Answer(request.id, *answer);
+}
+
+std::string HeadlessBackend::ClipboardBlock() {
+  std::lock_guard lock(mu_);
+  return clipboard_;
+}
+
+void HeadlessBackend::SetClipboardText(const std::string& text) {
+  std::lock_guard lock(mu_);
+  clipboard_ = text.empty() ? std::string() : text + '\0';
+}
+
+void HeadlessBackend::SetClipboardBlock(const std::string& block) {
+  std::lock_guard lock(mu_);
+  clipboard_ = block;
+}
+
+void HeadlessBackend::DefaultKey(int window, int field, int keycode) {
+  WindowSnapshot w;
+  if (!Snapshot(window, &w)) return;
+  const ControlSnapshot* c = w.Control(field);
+  int key = keycode & 0xFF;
+  bool edit = c && (c->kind == ControlKind::kEntry || c->kind == ControlKind::kText ||
+                    c->kind == ControlKind::kSpin);
+  if (key == KEY::Enter && !(keycode & KEY::ModifierMask)) {
+    if (c && TakesInput(c->kind)) {
+      InputAccepted(window, field);
+      return;
+    }
+    for (const ControlSnapshot& b : w.controls) {
+      if (b.default_button && b.enabled && !b.hidden) {
+        InputAccepted(window, b.field);
+        return;
+      }
+    }
+    if (c && c->kind == ControlKind::kButton) InputAccepted(window, field);
+    return;
+  }
+  if (key == KEY::Tab) {
+    if (c && TakesInput(c->kind)) InputAccepted(window, field);
+    // The focus moves to the next control that takes it, wrapping around.
+    size_t n = w.controls.size();
+    size_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (w.controls[i].field == field) from = i;
+    }
+    for (size_t k = 1; k <= n; ++k) {
+      const ControlSnapshot& next = w.controls[(from + k) % n];
+      if (InputFocus(window, next.field)) break;
+    }
+    return;
+  }
+  if (key == KEY::Space && c && !(keycode & KEY::ModifierMask) &&
+      (c->kind == ControlKind::kButton || c->kind == ControlKind::kCheck)) {
+    if (c->kind == ControlKind::kCheck) InputValue(window, field, c->value == "1" ? "0" : "1");
+    InputAccepted(window, field);
+    return;
+  }
+  if (!edit) return;
+  if (key == KEY::Backspace) {
+    std::string v = c->value;
+    if (!v.empty()) v.pop_back();
+    InputValue(window, field, v);
+    return;
+  }
+  char ch = KEY::Character(keycode);
+  if (ch) InputValue(window, field, c->value + ch);
+}
+
+void HeadlessBackend::Script(RequestKind kind, int answer) {
+  std::lock_guard lock(mu_);
+  script_.emplace_back(kind, answer);
+}
+
+std::vector<Request> HeadlessBackend::Shown() {
+  std::lock_guard lock(mu_);
+  return shown_;
+}
+
+void HeadlessBackend::OnRequest(std::function<void(const Request&)> callback) {
+  std::lock_guard lock(mu_);
+  on_request_ = std::move(callback);
+}
+
+std::vector<Notification> HeadlessBackend::Notifications() {
+  std::lock_guard lock(mu_);
+  return notes_;
+}
+
+// ---- Driver ----
+
+Driver::~Driver() {
+  // A test that failed half-way still must not leave program threads behind.
+  if (started_ && !Ended()) {
+    for (const Request& r : PendingRequests())
+      Answer(r.id, r.kind == RequestKind::kMessage ? r.default_button : 0);
+  }
+  if (started_) (void)WaitEnd();
+}
+
+void Driver::Start(Procedure body) {
+  assert(!started_);
+  started_ = true;
+  Begin(&backend_, std::move(body));
+}
+
+bool Driver::WaitIdle(int limit_ms) {
+  return kv::WaitIdle(limit_ms);
+}
+
+bool Driver::WaitEnd(int limit_ms) {
+  if (!started_) return true;
+  if (!WaitEnded(limit_ms)) return false;
+  kv::WaitEnd();
+  started_ = false;
+  return true;
+}
+
+bool Driver::Ended() {
+  return !ProgramRunning();
+}
+
+std::vector<WindowSnapshot> Driver::Windows() {
+  std::vector<WindowSnapshot> out;
+  for (int id : OpenWindowIds()) {
+    WindowSnapshot w;
+    if (Snapshot(id, &w)) out.push_back(std::move(w));
+  }
+  return out;
+}
+
+int Driver::Find(const std::string& name) {
+  int found = 0;
+  for (const WindowSnapshot& w : Windows()) {
+    bool same_name = w.name.size() == name.size();
+    for (size_t i = 0; same_name && i < name.size(); ++i) {
+      same_name = std::toupper(static_cast<unsigned char>(w.name[i])) ==
+                  std::toupper(static_cast<unsigned char>(name[i]));
+    }
+    if (same_name || w.caption == name) found = w.id;
+  }
+  return found;
+}
+
+std::optional<WindowSnapshot> Driver::Window(int id) {
+  WindowSnapshot w;
+  if (!Snapshot(id, &w)) return std::nullopt;
+  return w;
+}
+
+std::string Driver::Value(int window, int field) {
+  std::optional<WindowSnapshot> w = Window(window);
+  const ControlSnapshot* c = w ? w->Control(field) : nullptr;
+  if (!c) return {};
+  if (c->kind == ControlKind::kList) return std::to_string(c->selected);
+  return c->value;
+}
+
+std::string Driver::Text(int window, int field) {
+  std::optional<WindowSnapshot> w = Window(window);
+  if (!w) return {};
+  if (field < 0) {
+    const MenuSnapshot* m = w->MenuItem(field);
+    return m ? m->text : std::string();
+  }
+  const ControlSnapshot* c = w->Control(field);
+  return c ? c->text : std::string();
+}
+
+bool Driver::Enabled(int window, int field) {
+  std::optional<WindowSnapshot> w = Window(window);
+  if (!w) return false;
+  if (field < 0) {
+    const MenuSnapshot* m = w->MenuItem(field);
+    return m && m->enabled;
+  }
+  const ControlSnapshot* c = w->Control(field);
+  return c && c->enabled;
+}
+
+bool Driver::Post(int window, int event, int field) {
+  return InputEvent(window, event, field);
+}
+
+bool Driver::Click(int window, int field) {
+  return InputAccepted(window, field);
+}
+
+bool Driver::Type(int window, int field, const std::string& text) {
+  return InputFocus(window, field) && InputValue(window, field, text) &&
+         InputAccepted(window, field);
+}
+
+bool Driver::SetValue(int window, int field, const std::string& value) {
+  return InputValue(window, field, value);
+}
+
+bool Driver::Check(int window, int field, bool on) {
+  return InputValue(window, field, on ? "1" : "0") && InputAccepted(window, field);
+}
+
+bool Driver::ChooseRadio(int window, int option_field, int n) {
+  return InputValue(window, option_field, std::to_string(n)) &&
+         InputAccepted(window, option_field);
+}
+
+bool Driver::ChooseTab(int window, int sheet_field, int n) {
+  return InputValue(window, sheet_field, std::to_string(n)) &&
+         InputEvent(window, EVENT::NewSelection, sheet_field);
+}
+
+bool Driver::SelectRow(int window, int list_field, int row) {
+  return InputValue(window, list_field, std::to_string(row)) &&
+         InputEvent(window, EVENT::NewSelection, list_field);
+}
+
+bool Driver::Focus(int window, int field) {
+  return InputFocus(window, field);
+}
+
+bool Driver::Key(int window, int keycode, int field) {
+  std::optional<WindowSnapshot> w = Window(window);
+  if (!w) return false;
+  if (field == 0) field = w->focus;
+  if (InputKey(window, field, keycode)) return true;
+  backend_.DefaultKey(window, field, keycode);
+  return true;
+}
+
+bool Driver::ChooseMenu(int window, int field) {
+  return InputAccepted(window, field);
+}
+
+bool Driver::ChooseMenu(int window, const std::vector<std::string>& path) {
+  std::optional<WindowSnapshot> w = Window(window);
+  if (!w) return false;
+  int parent = 0;
+  int field = 0;
+  for (const std::string& text : path) {
+    int found = 0;
+    for (size_t i = 0; i < w->menu.size(); ++i) {
+      const MenuSnapshot& m = w->menu[i];
+      if (m.parent == parent && !m.separator && StripMnemonic(m.text) == text) {
+        found = static_cast<int>(i) + 1;
+        break;
+      }
+    }
+    if (!found) return false;
+    parent = found;
+    field = w->menu[found - 1].field;
+  }
+  return field != 0 && InputAccepted(window, field);
+}
+
+bool Driver::CloseBox(int window) {
+  return InputEvent(window, EVENT::CloseWindow);
+}
+
+bool Driver::FireTimer(int window) {
+  std::optional<WindowSnapshot> w = Window(window);
+  if (!w || w->timer <= 0) return false;
+  return InputTimer(window);
+}
+
+std::optional<Request> Driver::WaitForRequest(int limit_ms) {
+  if (!kv::WaitRequest(limit_ms)) return std::nullopt;
+  std::vector<Request> pending = PendingRequests();
+  if (pending.empty()) return std::nullopt;
+  return pending.front();
+}
+
+std::optional<Request> Driver::Oldest(RequestKind kind) {
+  for (const Request& r : PendingRequests()) {
+    if (r.kind == kind) return r;
+  }
+  return std::nullopt;
+}
+
+bool Driver::AnswerMessage(int button) {
+  std::optional<Request> r = Oldest(RequestKind::kMessage);
+  if (!r || !(r->buttons & button) || (button & (button - 1))) return false;
+  return Answer(r->id, button);
+}
+
+bool Driver::ChoosePopup(int item) {
+  std::optional<Request> r = Oldest(RequestKind::kPopup);
+  if (!r) return false;
+  if (item != 0) {
+    bool ok = false;
+    for (const PopupItem& p : r->items) {
+      if (p.number == item && p.enabled) ok = true;
+    }
+    if (!ok) return false;
+  }
+  return Answer(r->id, item);
+}
+
+std::string Driver::Clipboard() {
+  std::string block = backend_.ClipboardBlock();
+  return block.substr(0, block.find('\0'));
+}
+
+void Driver::SetClipboard(const std::string& text) {
+  backend_.SetClipboardText(text);
+}
+
+}  // namespace kv
