@@ -92,6 +92,7 @@ StdAction Deliver(WindowState& w, QueuedEvent ev, Notes& notes) {
   StdAction action = StdAction::kNone;
   if (ev.code == EVENT::Accepted && ev.field > 0) {
     if (ControlState* c = w.Control(ev.field)) {
+      if (ev.has_value) c->value = ev.value;
       if (!TakeBack(w, *c)) {
         ev.code = EVENT::Rejected;
         w.validating = false;
@@ -159,8 +160,8 @@ void CarryOut(int window, StdAction action) {
     case StdAction::kTile:
     case StdAction::kCascade:
     case StdAction::kArrangeIcons: {
-      bool edit = action == StdAction::kCut || action == StdAction::kCopy ||
-                  action == StdAction::kPaste;
+      bool edit =
+          action == StdAction::kCut || action == StdAction::kCopy || action == StdAction::kPaste;
       Notes notes;
       notes.Add(edit ? Change::kEditAction : Change::kArrange, window, 0, action);
       notes.Flush();
@@ -357,14 +358,17 @@ bool InputAccepted(int window, int field) {
   std::lock_guard lock(c.mu);
   WindowState* w = InputTarget(c, window);
   if (!w) return false;
+  QueuedEvent ev{EVENT::Accepted, field, 0};
   if (field > 0) {
     const ControlState* control = w->Control(field);
     if (!control || !Focusable(*w, *control)) return false;
+    ev.has_value = true;
+    ev.value = control->value;
   } else if (field < 0) {
     const MenuSnapshot* m = w->MenuItem(field);
     if (!m || !m->enabled || m->submenu) return false;
   }
-  w->queue.push_back({EVENT::Accepted, field, 0});
+  w->queue.push_back(std::move(ev));
   c.cv.notify_all();
   return true;
 }

@@ -44,9 +44,9 @@ struct PopupItem {
   std::string text;  // without the '~', '+' and '-' marks ('&' kept)
   int number = 0;    // 1-based among the non-separator items; 0 for a separator
   bool separator = false;
-  bool enabled = true;    // '~' disables
-  bool checkable = false; // '-' or '+' before the text
-  bool checked = false;   // '+'
+  bool enabled = true;     // '~' disables
+  bool checkable = false;  // '-' or '+' before the text
+  bool checked = false;    // '+'
 };
 // Parses "|"-separated popup text: "-" alone is a separator (not counted), a leading
 // '~' disables an item, '+' checks it, '-' marks it checkable but unchecked.
@@ -75,14 +75,14 @@ struct Request {
 enum class Change {
   kWindowOpened,
   kWindowClosed,
-  kWindow,          // caption, geometry, status bar, timer, enabled ... of the window
-  kControl,         // one control (field) changed: value, text, state, geometry
+  kWindow,   // caption, geometry, status bar, timer, enabled ... of the window
+  kControl,  // one control (field) changed: value, text, state, geometry
   kControlCreated,
   kControlDestroyed,
-  kMenu,            // a menu item (field < 0) changed
-  kFocus,           // the window's focused field changed
-  kArrange,         // tile / cascade / arrange icons (action)
-  kEditAction,      // cut / copy / paste on the focused control (action)
+  kMenu,        // a menu item (field < 0) changed
+  kFocus,       // the window's focused field changed
+  kArrange,     // tile / cascade / arrange icons (action)
+  kEditAction,  // cut / copy / paste on the focused control (action)
   kBeep,
   kProgramEnded,
 };
@@ -130,7 +130,7 @@ struct WindowSnapshot {
   int id = 0;
   std::string name;  // "MODULE$LABEL"
   WindowKind kind = WindowKind::kWindow;
-  int thread = 0;    // owning program thread (0 = the first thread)
+  int thread = 0;  // owning program thread (0 = the first thread)
   std::string caption;
   FontDef font;
   std::string icon;

@@ -30,6 +30,10 @@ struct QueuedEvent {
   int code = 0;
   int field = 0;
   int keycode = 0;
+  // An accepted control's contents as they were when the person accepted it (input may
+  // run ahead of the program).
+  bool has_value = false;
+  std::string value;
 };
 
 struct ControlState {

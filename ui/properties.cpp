@@ -50,34 +50,57 @@ std::vector<std::string> Split(const std::string& text) {
 
 std::string GetWindow(const WindowState& w, int prop, int index) {
   switch (prop) {
-    case PROP::X: return std::to_string(w.at.x);
-    case PROP::Y: return std::to_string(w.at.y);
-    case PROP::Width: return std::to_string(w.at.width);
-    case PROP::Height: return std::to_string(w.at.height);
-    case PROP::Resize: return Bool(w.resizable);
-    case PROP::Iconize: return Bool(w.iconized);
-    case PROP::Maximize: return Bool(w.maximized);
-    case PROP::Handle: return std::to_string(w.id);
-    case PROP::AcceptAll: return Bool(w.validating);
-    case PROP::Text: return w.caption;
-    case PROP::Disable: return Bool(!w.enabled);
-    case PROP::Timer: return std::to_string(w.timer);
+    case PROP::X:
+      return std::to_string(w.at.x);
+    case PROP::Y:
+      return std::to_string(w.at.y);
+    case PROP::Width:
+      return std::to_string(w.at.width);
+    case PROP::Height:
+      return std::to_string(w.at.height);
+    case PROP::Resize:
+      return Bool(w.resizable);
+    case PROP::Iconize:
+      return Bool(w.iconized);
+    case PROP::Maximize:
+      return Bool(w.maximized);
+    case PROP::Handle:
+      return std::to_string(w.id);
+    case PROP::AcceptAll:
+      return Bool(w.validating);
+    case PROP::Text:
+      return w.caption;
+    case PROP::Disable:
+      return Bool(!w.enabled);
+    case PROP::Timer:
+      return std::to_string(w.timer);
     case PROP::StatusText:
       if (index >= 1 && index <= static_cast<int>(w.status_texts.size()))
         return w.status_texts[index - 1];
       return {};
-    default: return {};
+    default:
+      return {};
   }
 }
 
 // Returns the kind of change to report, or false when nothing changed.
 bool SetWindow(WindowState& w, int prop, const std::string& v, int index) {
   switch (prop) {
-    case PROP::X: w.at.x = Int(v); return true;
-    case PROP::Y: w.at.y = Int(v); return true;
-    case PROP::Width: w.at.width = Int(v); return true;
-    case PROP::Height: w.at.height = Int(v); return true;
-    case PROP::Resize: w.resizable = Truth(v); return true;
+    case PROP::X:
+      w.at.x = Int(v);
+      return true;
+    case PROP::Y:
+      w.at.y = Int(v);
+      return true;
+    case PROP::Width:
+      w.at.width = Int(v);
+      return true;
+    case PROP::Height:
+      w.at.height = Int(v);
+      return true;
+    case PROP::Resize:
+      w.resizable = Truth(v);
+      return true;
     case PROP::Iconize:
       w.iconized = Truth(v);
       if (w.iconized) w.maximized = false;
@@ -86,8 +109,12 @@ bool SetWindow(WindowState& w, int prop, const std::string& v, int index) {
       w.maximized = Truth(v);
       if (w.maximized) w.iconized = false;
       return true;
-    case PROP::Text: w.caption = v; return true;
-    case PROP::Disable: w.enabled = !Truth(v); return true;
+    case PROP::Text:
+      w.caption = v;
+      return true;
+    case PROP::Disable:
+      w.enabled = !Truth(v);
+      return true;
     case PROP::Timer:
       w.timer = Int(v) < 0 ? 0 : Int(v);
       return true;
@@ -100,41 +127,70 @@ bool SetWindow(WindowState& w, int prop, const std::string& v, int index) {
       }
       w.status_texts[index - 1] = v;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 std::string GetControl(const ControlState& c, int prop) {
   switch (prop) {
-    case PROP::X: return std::to_string(c.at.x);
-    case PROP::Y: return std::to_string(c.at.y);
-    case PROP::Width: return std::to_string(c.at.width);
-    case PROP::Height: return std::to_string(c.at.height);
-    case PROP::Selected: return std::to_string(c.kind == ControlKind::kList ? c.selected : Int(c.value));
-    case PROP::Handle: return std::to_string(c.field);
-    case PROP::Text: return c.text;
-    case PROP::Disable: return Bool(!c.enabled);
-    case PROP::Hide: return Bool(c.hidden);
-    case PROP::RangeLow: return std::to_string(c.range_low);
-    case PROP::RangeHigh: return std::to_string(c.range_high);
-    case PROP::ChoiceTab: return std::to_string(Int(c.value));
-    case PROP::StatusText: return c.status;
-    case PROP::Tip: return c.tip;
-    case PROP::Picture: return c.picture;
-    case PROP::Format: return c.format;
-    case PROP::ScreenText: return c.value;
-    case PROP::Items: return Join(c.items);
-    case PROP::ReadOnly: return Bool(c.read_only);
-    default: return {};
+    case PROP::X:
+      return std::to_string(c.at.x);
+    case PROP::Y:
+      return std::to_string(c.at.y);
+    case PROP::Width:
+      return std::to_string(c.at.width);
+    case PROP::Height:
+      return std::to_string(c.at.height);
+    case PROP::Selected:
+      return std::to_string(c.kind == ControlKind::kList ? c.selected : Int(c.value));
+    case PROP::Handle:
+      return std::to_string(c.field);
+    case PROP::Text:
+      return c.text;
+    case PROP::Disable:
+      return Bool(!c.enabled);
+    case PROP::Hide:
+      return Bool(c.hidden);
+    case PROP::RangeLow:
+      return std::to_string(c.range_low);
+    case PROP::RangeHigh:
+      return std::to_string(c.range_high);
+    case PROP::ChoiceTab:
+      return std::to_string(Int(c.value));
+    case PROP::StatusText:
+      return c.status;
+    case PROP::Tip:
+      return c.tip;
+    case PROP::Picture:
+      return c.picture;
+    case PROP::Format:
+      return c.format;
+    case PROP::ScreenText:
+      return c.value;
+    case PROP::Items:
+      return Join(c.items);
+    case PROP::ReadOnly:
+      return Bool(c.read_only);
+    default:
+      return {};
   }
 }
 
 bool SetControl(ControlState& c, int prop, const std::string& v) {
   switch (prop) {
-    case PROP::X: c.at.x = Int(v); return true;
-    case PROP::Y: c.at.y = Int(v); return true;
-    case PROP::Width: c.at.width = Int(v); return true;
-    case PROP::Height: c.at.height = Int(v); return true;
+    case PROP::X:
+      c.at.x = Int(v);
+      return true;
+    case PROP::Y:
+      c.at.y = Int(v);
+      return true;
+    case PROP::Width:
+      c.at.width = Int(v);
+      return true;
+    case PROP::Height:
+      c.at.height = Int(v);
+      return true;
     case PROP::Selected:
       if (c.kind == ControlKind::kList) {
         int n = Int(v);
@@ -144,40 +200,80 @@ bool SetControl(ControlState& c, int prop, const std::string& v) {
         c.value = std::to_string(Int(v));
       }
       return true;
-    case PROP::Text: c.text = v; return true;
-    case PROP::Disable: c.enabled = !Truth(v); return true;
-    case PROP::Hide: c.hidden = Truth(v); return true;
-    case PROP::RangeLow: c.range_low = Int(v); return true;
-    case PROP::RangeHigh: c.range_high = Int(v); return true;
-    case PROP::ChoiceTab: c.value = std::to_string(Int(v)); return true;
-    case PROP::StatusText: c.status = v; return true;
-    case PROP::Tip: c.tip = v; return true;
-    case PROP::Picture: c.picture = v; return true;
-    case PROP::Format: c.format = v; return true;
-    case PROP::Items: c.items = Split(v); return true;
-    case PROP::ReadOnly: c.read_only = Truth(v); return true;
-    default: return false;
+    case PROP::Text:
+      c.text = v;
+      return true;
+    case PROP::Disable:
+      c.enabled = !Truth(v);
+      return true;
+    case PROP::Hide:
+      c.hidden = Truth(v);
+      return true;
+    case PROP::RangeLow:
+      c.range_low = Int(v);
+      return true;
+    case PROP::RangeHigh:
+      c.range_high = Int(v);
+      return true;
+    case PROP::ChoiceTab:
+      c.value = std::to_string(Int(v));
+      return true;
+    case PROP::StatusText:
+      c.status = v;
+      return true;
+    case PROP::Tip:
+      c.tip = v;
+      return true;
+    case PROP::Picture:
+      c.picture = v;
+      return true;
+    case PROP::Format:
+      c.format = v;
+      return true;
+    case PROP::Items:
+      c.items = Split(v);
+      return true;
+    case PROP::ReadOnly:
+      c.read_only = Truth(v);
+      return true;
+    default:
+      return false;
   }
 }
 
 std::string GetMenu(const MenuSnapshot& m, int prop) {
   switch (prop) {
-    case PROP::Text: return m.text;
-    case PROP::Disable: return Bool(!m.enabled);
-    case PROP::Checked: return Bool(m.checked);
-    case PROP::StatusText: return m.status;
-    case PROP::Handle: return std::to_string(m.field);
-    default: return {};
+    case PROP::Text:
+      return m.text;
+    case PROP::Disable:
+      return Bool(!m.enabled);
+    case PROP::Checked:
+      return Bool(m.checked);
+    case PROP::StatusText:
+      return m.status;
+    case PROP::Handle:
+      return std::to_string(m.field);
+    default:
+      return {};
   }
 }
 
 bool SetMenu(MenuSnapshot& m, int prop, const std::string& v) {
   switch (prop) {
-    case PROP::Text: m.text = v; return true;
-    case PROP::Disable: m.enabled = !Truth(v); return true;
-    case PROP::Checked: m.checked = Truth(v); return true;
-    case PROP::StatusText: m.status = v; return true;
-    default: return false;
+    case PROP::Text:
+      m.text = v;
+      return true;
+    case PROP::Disable:
+      m.enabled = !Truth(v);
+      return true;
+    case PROP::Checked:
+      m.checked = Truth(v);
+      return true;
+    case PROP::StatusText:
+      m.status = v;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -10,8 +10,8 @@
 namespace kv {
 
 namespace PROP {
-constexpr int X = 0x7C02;          // x position (dialog units)
-constexpr int Y = 0x7C03;          // y position
+constexpr int X = 0x7C02;  // x position (dialog units)
+constexpr int Y = 0x7C03;  // y position
 constexpr int Width = 0x7C04;
 constexpr int Height = 0x7C05;
 constexpr int Resize = 0x7C1A;     // window is resizable
@@ -21,21 +21,21 @@ constexpr int Selected = 0x7C8F;   // selected row of a list box (1-based, 0 non
 constexpr int Handle = 0x7C96;     // the window's id / the control's field handle
 constexpr int AcceptAll = 0x7C9A;  // true while the window validates all its fields
 
-constexpr int Text = 0x7D01;       // window caption, control or menu item text
-constexpr int Disable = 0x7D02;    // control / menu item / window is disabled
-constexpr int Hide = 0x7D03;       // control is hidden
-constexpr int RangeLow = 0x7D04;   // spin box / progress bar lower limit
-constexpr int RangeHigh = 0x7D05;  // upper limit
-constexpr int ChoiceTab = 0x7D06;  // selected tab of a sheet, radio of an option (1-based)
-constexpr int Timer = 0x7D07;      // window timer in hundredths of a second, 0 = off
-constexpr int StatusText = 0x7D08; // window: status-bar zone `index` (1-based) text;
-                                   // control / menu item: its status-bar message
-constexpr int Tip = 0x7D09;        // tool tip
+constexpr int Text = 0x7D01;        // window caption, control or menu item text
+constexpr int Disable = 0x7D02;     // control / menu item / window is disabled
+constexpr int Hide = 0x7D03;        // control is hidden
+constexpr int RangeLow = 0x7D04;    // spin box / progress bar lower limit
+constexpr int RangeHigh = 0x7D05;   // upper limit
+constexpr int ChoiceTab = 0x7D06;   // selected tab of a sheet, radio of an option (1-based)
+constexpr int Timer = 0x7D07;       // window timer in hundredths of a second, 0 = off
+constexpr int StatusText = 0x7D08;  // window: status-bar zone `index` (1-based) text;
+                                    // control / menu item: its status-bar message
+constexpr int Tip = 0x7D09;         // tool tip
 constexpr int Picture = 0x7D0A;
-constexpr int Format = 0x7D0B;     // list format string
-constexpr int ScreenText = 0x7D0C; // what the control shows now (read only)
-constexpr int Checked = 0x7D0D;    // menu item check mark
-constexpr int Items = 0x7D0E;      // drop-list choices / list rows, '|'-separated
+constexpr int Format = 0x7D0B;      // list format string
+constexpr int ScreenText = 0x7D0C;  // what the control shows now (read only)
+constexpr int Checked = 0x7D0D;     // menu item check mark
+constexpr int Items = 0x7D0E;       // drop-list choices / list rows, '|'-separated
 constexpr int ReadOnly = 0x7D0F;
 }  // namespace PROP
 

@@ -195,7 +195,6 @@ void CloseWindowsOf(int thread) {
 void ThreadMain(int number, Procedure procedure) {
   Core& c = TheCore();
   t_thread = number;
-  t_event = {};
   {
     std::unique_lock lock(c.mu);
     c.threads[number].state = ThreadState::kWaitingToken;

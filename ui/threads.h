@@ -42,9 +42,9 @@ using Procedure = std::function<void()>;
 // stack size below 20000 is raised to 20000 (the number is kept for ThreadStackSize; the
 // thread gets the system's default stack, which is larger).
 int Start(Procedure procedure, int stack_size = 0);
-int ThreadNumber();                 // the calling program thread's number, -1 off them
-int ThreadStackSize(int thread);    // as recorded at START, 0 for a free entry
-int RunningThreads();               // program threads alive (the first one included)
+int ThreadNumber();               // the calling program thread's number, -1 off them
+int ThreadStackSize(int thread);  // as recorded at START, 0 for a free entry
+int RunningThreads();             // program threads alive (the first one included)
 
 struct ThreadHooks {
   std::function<void(int thread)> on_start;

@@ -92,8 +92,8 @@ void PushProperty(int field, int prop, int index = 0);  // read: pushes the valu
 void PopProperty(int field, int prop, int index = 0);   // write: pops the value
 
 // ---- The current event of the running thread ----
-int Event();   // 0 when there is no current event
-int Field();   // the event's field, 0 for window events
+int Event();  // 0 when there is no current event
+int Field();  // the event's field, 0 for window events
 int KeyCode();
 void SetKeyCode(int keycode);
 int FocusField();  // the focused field of the thread's current window

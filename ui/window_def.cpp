@@ -10,8 +10,8 @@ namespace {
 
 // ORDER: enum ControlKind.
 constexpr const char* kControlKindNames[] = {
-    "Button", "Check", "Option", "Radio", "Group", "Prompt",   "String",
-    "Entry",  "Text",  "List",   "Drop",  "Sheet", "Tab",     "Progress",
+    "Button", "Check", "Option", "Radio", "Group",   "Prompt",  "String",
+    "Entry",  "Text",  "List",   "Drop",  "Sheet",   "Tab",     "Progress",
     "Spin",   "Image", "Line",   "Box",   "Ellipse", "ToolBar",
 };
 static_assert(sizeof kControlKindNames / sizeof kControlKindNames[0] ==

@@ -39,7 +39,7 @@ enum class ControlKind {
   kSheet,   // its children are kTab
   kTab,
   kProgress,
-  kSpin,    // spin box with a range
+  kSpin,  // spin box with a range
   kImage,
   kLine,
   kBox,
@@ -92,21 +92,21 @@ struct MenuDef {
   int hotkey = 0;      // key code (Ctrl+P = KEY::Ctrl | 'P')
   StdAction action = StdAction::kNone;
   bool separator = false;
-  bool window_list = false;  // this menu lists the open MDI children
+  bool window_list = false;    // this menu lists the open MDI children
   std::vector<MenuDef> items;  // non-empty for a menu or submenu
 };
 
 struct ControlDef {
   ControlKind kind = ControlKind::kPrompt;
-  int field = 0;          // positive; 0 = not addressable (radio buttons, tabs may be)
-  std::string text;       // caption / prompt; '&' marks the hot key
-  std::string use;        // name of the use variable (bound at run time with Window::Use)
-  std::string picture;    // display picture ("@s30", "@n3", ...)
-  std::string tip;        // tool tip
-  std::string status;     // status-bar text while the control has the focus
-  std::string format;     // list format string
-  Rect at;                // dialog units, relative to the window's client area
-  int range_low = 0;      // spin boxes, progress bars
+  int field = 0;        // positive; 0 = not addressable (radio buttons, tabs may be)
+  std::string text;     // caption / prompt; '&' marks the hot key
+  std::string use;      // name of the use variable (bound at run time with Window::Use)
+  std::string picture;  // display picture ("@s30", "@n3", ...)
+  std::string tip;      // tool tip
+  std::string status;   // status-bar text while the control has the focus
+  std::string format;   // list format string
+  Rect at;              // dialog units, relative to the window's client area
+  int range_low = 0;    // spin boxes, progress bars
   int range_high = 0;
   std::string true_value = "1";  // check box: the use variable's value when checked
   std::string false_value = "0";
@@ -132,7 +132,7 @@ struct WindowDef {
   bool maximize_box = false;
   bool system_modal = false;  // while open, the system is modal
   bool centered = false;
-  int timer = 0;  // hundredths of a second, 0 = none
+  int timer = 0;                  // hundredths of a second, 0 = none
   std::vector<int> status_zones;  // widths of the status-bar zones; empty = no status bar
   std::vector<int> alerts;        // key codes alerted on the window
   std::vector<MenuDef> menu;      // the menu bar

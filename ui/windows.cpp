@@ -528,8 +528,7 @@ void Window::Alert(int field, int keycode) {
   }
   ControlState* control = w->Control(field);
   if (!control) return;
-  if (std::find(control->alerts.begin(), control->alerts.end(), keycode) ==
-      control->alerts.end())
+  if (std::find(control->alerts.begin(), control->alerts.end(), keycode) == control->alerts.end())
     control->alerts.push_back(keycode);
 }
 

@@ -258,8 +258,7 @@ bool Driver::Check(int window, int field, bool on) {
 }
 
 bool Driver::ChooseRadio(int window, int option_field, int n) {
-  return InputValue(window, option_field, std::to_string(n)) &&
-         InputAccepted(window, option_field);
+  return InputValue(window, option_field, std::to_string(n)) && InputAccepted(window, option_field);
 }
 
 bool Driver::ChooseTab(int window, int sheet_field, int n) {
