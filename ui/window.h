@@ -101,8 +101,8 @@ int FocusField();  // the focused field of the thread's current window
 int CurrentWindow();
 
 // ---- Events ----
-// Posts to the current window of the calling thread (thread 0 = the caller) or of
-// program thread `thread`. 522 for a report, 536 when there is no such window.
+// Posts to the current window of the calling thread (thread -1) or of program thread
+// `thread` (0 = the first thread). 522 for a report, 536 when there is no such window.
 void PostEvent(int event, int field = 0, int thread = -1);
 // ACCEPT over the thread's current window; 537 when the thread has none.
 bool Accept();
