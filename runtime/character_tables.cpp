@@ -88,6 +88,13 @@ std::string_view DigraphOf(uint8_t c) {
   return pair[0] ? std::string_view(pair.data(), 2) : std::string_view();
 }
 
+const uint8_t* UpperTable() {
+  return Current().upper.data();
+}
+const uint8_t* WeightTable() {
+  return Current().weight.data();
+}
+
 bool HasDigraphs() {
   return Current().has_digraphs;
 }

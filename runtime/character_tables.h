@@ -33,6 +33,9 @@ bool IsDigitChar(uint8_t c);  // 0-9
 uint8_t CollationWeight(uint8_t c);
 // The two characters `c` expands to in comparisons, or an empty view when it has none.
 std::string_view DigraphOf(uint8_t c);
+// The whole upper-case and weight tables, for loops that map many characters.
+const uint8_t* UpperTable();
+const uint8_t* WeightTable();
 bool HasDigraphs();
 
 // Back to the built-in tables (ASCII, identity order, no digraphs).

@@ -32,16 +32,13 @@ enum class PositionCode : uint8_t {
   kSecondDigit,
   kAmPm,
   kLiteral,
-  kBlank,
-  kIntegerDigit,  // pattern '#'
-  kDecimalDigit,
-  kSign,
-  kCurrency,
-  kInput,  // key-in input position
+  kIntegerDigit,  // pattern digit position
+  kInput,         // key-in input position
 };
 
-// One display position: what it shows and the character shown in its place when it has
-// nothing to show (a suppressed leading zero, a literal, a separator).
+// One display position of a date, time, pattern or key-in template: what it shows and the
+// character shown in its place when it has nothing to show (a suppressed leading zero, a
+// literal, a separator). Numeric and scientific pictures keep a NumberLayout instead.
 struct PicturePosition {
   char fill = ' ';
   PositionCode code = PositionCode::kLiteral;

@@ -11,7 +11,7 @@ namespace {
 class CharReader {
  public:
   CharReader(std::string_view text, bool ignore_case)
-      : text_(text), ignore_case_(ignore_case), digraphs_(HasDigraphs()) {}
+      : text_(text), upper_(UpperTable()), ignore_case_(ignore_case), digraphs_(HasDigraphs()) {}
 
   bool Done() const { return pos_ >= text_.size() && pending_ == 0; }
 
@@ -23,7 +23,7 @@ class CharReader {
       pending_ = 0;
     } else if (pos_ < text_.size()) {
       c = static_cast<uint8_t>(text_[pos_++]);
-      if (ignore_case_) c = ToUpper(c);
+      if (ignore_case_) c = upper_[c];
       if (digraphs_) {
         std::string_view expansion = DigraphOf(c);
         if (!expansion.empty()) {
@@ -34,11 +34,12 @@ class CharReader {
     } else {
       c = ' ';
     }
-    return ignore_case_ ? ToUpper(c) : c;
+    return ignore_case_ ? upper_[c] : c;
   }
 
  private:
   std::string_view text_;
+  const uint8_t* upper_;
   size_t pos_ = 0;
   uint8_t pending_ = 0;
   bool ignore_case_;
@@ -48,10 +49,34 @@ class CharReader {
 }  // namespace
 
 int CompareStrings(std::string_view a, std::string_view b, bool ignore_case) {
+  if (!HasDigraphs()) {
+    // One character for one: map both sides in step, then the longer tail against blanks.
+    const uint8_t* weight = WeightTable();
+    const uint8_t* upper = UpperTable();
+    auto key = [&](char c) {
+      uint8_t u = static_cast<uint8_t>(c);
+      return weight[ignore_case ? upper[u] : u];
+    };
+    size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+      if (a[i] == b[i]) continue;
+      int diff = key(a[i]) - key(b[i]);
+      if (diff != 0) return diff;
+    }
+    const int blank = key(' ');
+    std::string_view tail = a.size() > common ? a.substr(common) : b.substr(common);
+    int sign = a.size() > common ? 1 : -1;
+    for (char c : tail) {
+      int diff = key(c) - blank;
+      if (diff != 0) return sign * diff;
+    }
+    return 0;
+  }
+  const uint8_t* weight = WeightTable();
   CharReader left(a, ignore_case);
   CharReader right(b, ignore_case);
   while (!left.Done() || !right.Done()) {
-    int diff = CollationWeight(left.Next()) - CollationWeight(right.Next());
+    int diff = weight[left.Next()] - weight[right.Next()];
     if (diff != 0) return diff;
   }
   return 0;
