@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/intl.h"
 #include "runtime/picture_internal.h"
 
 namespace kv {
@@ -81,6 +82,7 @@ char SeparatorChar(char written) {
 using namespace picture_detail;
 
 std::optional<Picture> CompilePicture(std::string_view text) {
+  National();  // the national settings are in place before the first picture compiles
   if (!text.empty() && text.front() == '@') text.remove_prefix(1);
   if (text.empty() || text.size() > 255) return std::nullopt;
   Picture picture;

@@ -156,6 +156,14 @@ TEST_F(PictureTest, NumericFormatting) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Fmt(c.value, c.picture), c.expected) << c.value << " " << c.picture;
+    // Whatever shows a value reads back as that value, rounded to the shown places.
+    auto picture = CompilePicture(c.picture);
+    std::string shown = FormatValue(*picture, c.value);
+    if (shown.find('#') != std::string::npos) continue;
+    double scale = std::pow(10, picture->number.places);
+    auto back = DeformatNumber(*picture, shown);
+    ASSERT_TRUE(back.has_value()) << c.picture << " '" << shown << "'";
+    EXPECT_NEAR(*back, std::round(c.value * scale) / scale, 1e-9) << c.picture << " '" << shown;
   }
 }
 
