@@ -261,7 +261,13 @@ bool PutProfileString(const std::string& path, std::string_view section, std::st
   if (!ValidEntry(section, key, value)) return false;
   ProfileText text = ReadProfile(path);
   SectionRange range = FindSection(text, section);
-  std::string line = std::string(Trim(key)) + "=" + std::string(value);
+  // A value that reading would change (surrounding blanks, enclosing quotes) is quoted.
+  bool quote =
+      !value.empty() &&
+      (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+       value.back() == '\t' || (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+  std::string line =
+      std::string(Trim(key)) + "=" + (quote ? "\"" : "") + std::string(value) + (quote ? "\"" : "");
   int existing = FindKey(text, range, key);
   if (existing >= 0) {
     text.lines[existing] = line;

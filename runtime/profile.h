@@ -34,7 +34,9 @@ int32_t GetProfileInt(const std::string& path, std::string_view section, std::st
                       int32_t default_value);
 
 // Writes a key, creating the file (and the configuration directory) and the section when
-// missing. On failure the operating-system error is posted and false returned.
+// missing. A value with surrounding blanks or enclosing quotes is written in quotes, so
+// that it reads back as it was given. On failure the operating-system error is posted and false
+// returned.
 [[nodiscard]] bool PutProfileString(const std::string& path, std::string_view section,
                                     std::string_view key, std::string_view value);
 [[nodiscard]] bool PutProfileInt(const std::string& path, std::string_view section,

@@ -95,6 +95,13 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
             "four=4\r\n");
 }
 
+TEST_F(ProfileTest, ValuesReadBackAsWritten) {
+  for (const char* value : {"", "plain", "  lead", "trail  ", "\"quoted\"", "a=b;c", "\""}) {
+    ASSERT_TRUE(PutProfileString(path_, "S", "k", value));
+    EXPECT_EQ(GetProfileString(path_, "S", "k", "dflt"), value);
+  }
+}
+
 TEST_F(ProfileTest, CreatesFileAndDirectories) {
   std::string path = dir_ + "/deeper/still/WIN.INI";
   ASSERT_TRUE(PutProfileString(path, "intl", "sTime", "."));
