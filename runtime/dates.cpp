@@ -15,20 +15,16 @@ constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 27
 constexpr int kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int32_t kLastDayOf1900 = 36527;
 
-// The last two digits of the current year plus one; 0 = not read yet.
-std::atomic<int> cached_year_digits{0};
+// The current year, read from the clock once; 0 = not read yet.
+std::atomic<int32_t> cached_year{0};
 
-int CurrentYearDigits() {
-  int cached = cached_year_digits.load();
-  if (cached == 0) {
-    cached = LocalNow().year % 100 + 1;
-    cached_year_digits.store(cached);
+int32_t CurrentYear() {
+  int32_t year = cached_year.load();
+  if (year == 0) {
+    year = LocalNow().year;
+    cached_year.store(year);
   }
-  return cached - 1;
-}
-
-int32_t CurrentCentury() {
-  return LocalNow().year - LocalNow().year % 100;
+  return year;
 }
 
 }  // namespace
@@ -98,15 +94,16 @@ std::optional<TimeFields> TimeOf(int32_t time_value) {
 }
 
 int32_t Expand2DigitYear(int yy, int pivot) {
-  int d = CurrentYearDigits() - yy;
-  int32_t century = CurrentCentury();
+  int32_t year = CurrentYear();
+  int d = year % 100 - yy;
+  int32_t century = year - year % 100;
   if (d <= pivot - 100) return century - 100 + yy;
   if (d > pivot) return century + 100 + yy;
   return century + yy;
 }
 
 void ForgetCurrentYear() {
-  cached_year_digits.store(0);
+  cached_year.store(0);
 }
 
 int32_t Today() {
