@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "storage/collation.h"
+#include "storage/qdb_keys.h"
+#include "storage/qdb_tree.h"
+#include "tests/storage/storage_fixture.h"
+
+namespace kv {
+namespace {
+
+using namespace passwords_field;
+using testing::MemoryStorage;
+
+class Records : public MemoryStorage {
+ protected:
+  void SetUp() override {
+    MemoryStorage::SetUp();
+    ASSERT_EQ(qdb::Create(Fresh(Passwords)), 0);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  }
+  // Fills the record buffer and ADDs it.
+  int AddPassword(std::string_view user, std::string_view service, std::string_view name,
+                  std::string_view url = "u", std::string_view password = "pw",
+                  std::string_view notes = "") {
+    ClearRecord(p);
+    SetStringField(p, kUser, user);
+    SetStringField(p, kService, service);
+    SetStringField(p, kName, name);
+    SetStringField(p, kUrl, url);
+    SetStringField(p, kPassword, password);
+    SetMemo(p, 1, notes);
+    return qdb::Add(p);
+  }
+  std::string Field(int field) {
+    std::string_view v = FieldBytes(p, field);
+    return std::string(v.substr(0, v.find_last_not_of(' ') + 1));
+  }
+  // The values of `field` read through key `key` (or record order), forwards.
+  std::vector<std::string> Scan(int key, int field, bool backwards = false) {
+    std::vector<std::string> out;
+    EXPECT_EQ(qdb::Set(p, key), 0);
+    int e;
+    while ((e = backwards ? qdb::Previous(p) : qdb::Next(p)) == 0)
+      out.push_back(Field(field));
+    EXPECT_EQ(e, 33);
+    return out;
+  }
+  uint32_t RecordCount() {
+    uint32_t n = 0;
+    EXPECT_EQ(qdb::Records(p, &n), 0);
+    return n;
+  }
+
+  FileInstance& p = Fresh(Passwords);
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Records, StringFieldsArePaddedOrCut) {
+  SetStringField(p, kService, "abc");
+  EXPECT_EQ(FieldBytes(p, kService), "abc" + std::string(27, ' '));
+  SetStringField(p, kService, std::string(40, 'x'));
+  EXPECT_EQ(FieldBytes(p, kService), std::string(30, 'x'));
+  EXPECT_EQ(FieldBytes(p, kUrl), std::string(90, ' '));
+}
+
+TEST_F(Records, UniqueKeysIgnoreLetterCaseAndError40ChangesNothing) {
+  ASSERT_EQ(AddPassword("Ann", "Mail", "ann1"), 0);
+  std::string before = Disk("/Kvora_P.QDB");
+  EXPECT_EQ(AddPassword("ANN", "mail", "ANN1"), 40);  // P_:KEYSERVICE and P_:KEYNAME
+  EXPECT_EQ(Disk("/Kvora_P.QDB"), before);
+  EXPECT_EQ(RecordCount(), 1u);
+  EXPECT_EQ(AddPassword("Ann", "Mail", "ann2"), 0);
+  // PUT into a collision: nothing changes either.
+  before = Disk("/Kvora_P.QDB");
+  SetStringField(p, kName, "ANN1");
+  EXPECT_EQ(qdb::Put(p), 40);
+  EXPECT_EQ(Disk("/Kvora_P.QDB"), before);
+  EXPECT_EQ(Scan(1, kName), (Strings{"ann1", "ann2"}));
+}
+
+TEST_F(Records, OptionalKeysLeaveOutBlankRecords) {
+  ASSERT_EQ(AddPassword("", "", "", "http://x", "", ""), 0);
+  ASSERT_EQ(AddPassword("", "", "", "http://y", "", ""), 0);  // no collision: not in the key
+  ASSERT_EQ(AddPassword("bob", "web", "b"), 0);
+  EXPECT_EQ(Scan(0, kUrl), (Strings{"u"}));
+  EXPECT_EQ(Scan(1, kUrl), (Strings{"u"}));
+  EXPECT_EQ(Scan(2, kUrl), (Strings{"http://x", "http://y", "u"}));  // not optional
+  EXPECT_EQ(Scan(3, kUrl), (Strings{"u"}));  // PASSWORD, NAME, SERVICE all blank
+  EXPECT_EQ(RecordCount(), 3u);
+  // A PUT that blanks the key fields only loses the entries.
+  SetStringField(p, kUser, "");
+  SetStringField(p, kService, "");
+  SetStringField(p, kName, "");
+  ASSERT_EQ(qdb::Put(p), 0);
+  EXPECT_EQ(Scan(0, kUrl), Strings{});
+  EXPECT_EQ(Scan(2, kUrl).size(), 3u);
+}
+
+TEST_F(Records, DuplicatesComeOutInRecordNumberOrder) {
+  // P_:KEYURL is USER, URL, NAME: equal for all three records.
+  for (const char* service : {"c", "a", "b"})
+    ASSERT_EQ(AddPassword("ann", service, "n", "same-url"), 0);
+  EXPECT_EQ(Scan(2, kService), (Strings{"c", "a", "b"}));
+  EXPECT_EQ(Scan(2, kService, true), (Strings{"b", "a", "c"}));
+  EXPECT_EQ(Scan(1, kService), (Strings{"a", "b", "c"}));
+  EXPECT_EQ(Scan(qdb::kRecordOrder, kService), (Strings{"c", "a", "b"}));
+}
+
+TEST_F(Records, SequentialProcessingAndPositions) {
+  for (const char* s : {"d", "b", "a", "c"})
+    ASSERT_EQ(AddPassword("u", s, s), 0);
+  // SET(key, key) from the value in the buffer, both ways.
+  SetStringField(p, kUser, "u");
+  SetStringField(p, kService, "b");
+  SetStringField(p, kName, "b");
+  ASSERT_EQ(qdb::SetFromRecord(p, 0), 0);
+  ASSERT_EQ(qdb::Next(p), 0);
+  EXPECT_EQ(Field(kService), "b");
+  ASSERT_EQ(qdb::Next(p), 0);
+  EXPECT_EQ(Field(kService), "c");
+  ASSERT_EQ(qdb::SetFromRecord(p, 0), 0);  // buffer now holds "c"
+  ASSERT_EQ(qdb::Previous(p), 0);
+  EXPECT_EQ(Field(kService), "c");
+  ASSERT_EQ(qdb::Previous(p), 0);
+  EXPECT_EQ(Field(kService), "b");
+
+  // 33 at either end, and the sequence can turn round there.
+  ASSERT_EQ(qdb::Set(p, 0), 0);
+  ASSERT_EQ(qdb::Previous(p), 0);
+  EXPECT_EQ(Field(kService), "d");
+  EXPECT_EQ(qdb::Next(p), 33);
+  ASSERT_EQ(qdb::Previous(p), 0);
+  EXPECT_EQ(Field(kService), "c");
+
+  // POSITION, RESET and REGET, by record and by key.
+  std::string by_record, by_key;
+  ASSERT_EQ(qdb::Position(p, qdb::kRecordOrder, &by_record), 0);
+  ASSERT_EQ(qdb::Position(p, 0, &by_key), 0);
+  EXPECT_EQ(by_record, std::string("\0\0\0\4", 4));  // "c" was the fourth record
+  EXPECT_EQ(by_key.substr(0, 4), by_record);
+  EXPECT_EQ(by_key.size(), 4u + 90u);
+  ASSERT_EQ(qdb::Reset(p, 0, by_key), 0);
+  ASSERT_EQ(qdb::Next(p), 0);
+  EXPECT_EQ(Field(kService), "c");
+  ASSERT_EQ(qdb::Next(p), 0);
+  EXPECT_EQ(Field(kService), "d");
+  ASSERT_EQ(qdb::Reset(p, qdb::kRecordOrder, by_record), 0);
+  ASSERT_EQ(qdb::Previous(p), 0);
+  EXPECT_EQ(Field(kService), "c");
+  ASSERT_EQ(qdb::Previous(p), 0);
+  EXPECT_EQ(Field(kService), "a");
+  ASSERT_EQ(qdb::Reget(p, 0, by_key), 0);
+  EXPECT_EQ(Field(kService), "c");
+  ASSERT_EQ(qdb::Delete(p), 0);
+  EXPECT_EQ(qdb::Reget(p, qdb::kRecordOrder, by_record), 35);
+  EXPECT_EQ(qdb::Get(p, 4), 35);
+  ASSERT_EQ(qdb::Get(p, 1), 0);
+  EXPECT_EQ(Field(kService), "d");
+  EXPECT_EQ(Scan(0, kService), (Strings{"a", "b", "d"}));
+  EXPECT_EQ(RecordCount(), 3u);
+  // NEXT without SET, and statements on a closed file.
+  FileInstance& other = Fresh(Passwords);
+  EXPECT_EQ(qdb::Next(other), 37);
+  ASSERT_EQ(qdb::Open(other, 0x42), 0);
+  EXPECT_EQ(qdb::Next(other), 33);
+}
+
+TEST_F(Records, DuplicateRecordsAndBytes) {
+  ASSERT_EQ(AddPassword("ann", "mail", "a", "url"), 0);
+  ASSERT_EQ(AddPassword("ann", "web", "b", "url2"), 0);
+  uint32_t bytes = 0;
+  FileInstance& reader = Fresh(Passwords);
+  ASSERT_EQ(qdb::Open(reader, 0x40), 0);
+  ASSERT_EQ(qdb::Bytes(reader, &bytes), 0);
+  EXPECT_EQ(bytes, 2u * 240u);
+  ASSERT_EQ(qdb::Get(reader, 1), 0);
+  ASSERT_EQ(qdb::Bytes(reader, &bytes), 0);
+  EXPECT_EQ(bytes, 240u);
+  EXPECT_EQ(qdb::Add(reader), 5);  // opened for reading
+
+  // DUPLICATE: the value belongs to another record, not to the one just read.
+  bool duplicate = true;
+  ASSERT_EQ(qdb::Get(p, 2), 0);
+  ASSERT_EQ(qdb::Duplicate(p, 0, &duplicate), 0);
+  EXPECT_FALSE(duplicate);
+  SetStringField(p, kService, "MAIL");
+  SetStringField(p, kName, "A");
+  ASSERT_EQ(qdb::Duplicate(p, 0, &duplicate), 0);
+  EXPECT_TRUE(duplicate);
+  SetStringField(p, kUrl, "URL");
+  ASSERT_EQ(qdb::Duplicate(p, 2, &duplicate), 0);  // duplicates-allowed key
+  EXPECT_TRUE(duplicate);
+  SetStringField(p, kUrl, "elsewhere");
+  ASSERT_EQ(qdb::Duplicate(p, 2, &duplicate), 0);
+  EXPECT_FALSE(duplicate);
+}
+
+TEST_F(Records, MemosAreStoredInChunksAndReplacedWhole) {
+  std::string notes = std::string(300, 'n');
+  ASSERT_EQ(AddPassword("ann", "mail", "a", "u", "pw", notes), 0);
+  SetMemo(p, 2, "more");
+  ASSERT_EQ(qdb::Put(p), 0);
+  // Chunks 0 and 1 of memo 0 (256 and 44 bytes), chunk 0 of memo 1.
+  qdb::ResolvedName name;
+  ASSERT_EQ(qdb::ResolveName("Kvora_P", &name), 0);
+  qdb::FileObject* file = nullptr;
+  ASSERT_EQ(qdb::FileObject::Acquire(name, qdb::FileObject::Access::kRead, Passwords.owner, &file),
+            0);
+  std::string data;
+  EXPECT_TRUE(TreeGet(*file, qdb::MemoChunkKey(1, 1, 0, 0), &data));
+  EXPECT_EQ(data.size(), 256u);
+  EXPECT_TRUE(TreeGet(*file, qdb::MemoChunkKey(1, 1, 0, 1), &data));
+  EXPECT_EQ(data.size(), 44u);
+  EXPECT_FALSE(TreeGet(*file, qdb::MemoChunkKey(1, 1, 0, 2), &data));
+  EXPECT_TRUE(TreeGet(*file, qdb::MemoChunkKey(1, 1, 1, 0), &data));
+  EXPECT_EQ(data, "more");
+  file->Release();
+
+  // Reading fills the memo buffers afresh; a shortened memo stays short.
+  SetMemo(p, 1, "short");
+  SetMemo(p, 2, "");
+  ASSERT_EQ(qdb::Put(p), 0);
+  SetMemo(p, 1, "garbage");
+  SetMemo(p, 2, "garbage");
+  ASSERT_EQ(qdb::Get(p, 1), 0);
+  EXPECT_EQ(MemoText(p, 1), "short");
+  EXPECT_EQ(MemoText(p, 2), "");
+  EXPECT_EQ(p.memos[0].size(), 10000u);
+  ASSERT_EQ(qdb::Delete(p), 0);
+  ASSERT_EQ(qdb::Get(p, 1), 35);
+}
+
+// A layout of every kind of key component.
+constexpr FieldDeclaration kNumberFields[] = {
+    {"N:LONG", FieldType::kLong, 0, 4},        {"N:REAL", FieldType::kReal, 4, 8},
+    {"N:DECIMAL", FieldType::kDecimal, 12, 3}, {"N:TEXT", FieldType::kString, 15, 4},
+    {"N:SHORT", FieldType::kShort, 19, 2},     {"N:ULONG", FieldType::kULong, 21, 4},
+    {"N:CSTRING", FieldType::kCString, 25, 4},
+};
+constexpr int32_t kLong[] = {1}, kReal[] = {2}, kDecimal[] = {3}, kText[] = {4}, kLongDown[] = {-1},
+                  kShort[] = {5}, kULong[] = {6}, kCString[] = {7};
+constexpr KeyDeclaration kNumberKeys[] = {
+    {"N:K0", kKeyDuplicates, kLong},
+    {"N:K1", kKeyDuplicates, kReal},
+    {"N:K2", kKeyDuplicates, kDecimal},
+    {"N:K3", kKeyDuplicates, kText},
+    {"N:K4", kKeyDuplicates, kLongDown},
+    {"N:K5", kKeyDuplicates, kShort},
+    {"N:K6", kKeyDuplicates, kULong},
+    {"N:K7", kKeyDuplicates | kKeyNoCase, kCString},
+    {"N:K8", 0, kText},
+};
+const FileDeclaration kNumbers = {"Numbers",   "N", "numbers",     "",          "",
+                                  kFileCreate, 29,  kNumberFields, kNumberKeys, {}};
+
+TEST_F(MemoryStorage, KeyComponentsOrderByValue) {
+  ASSERT_EQ(qdb::Create(Fresh(kNumbers)), 0);
+  FileInstance& n = Fresh(kNumbers);
+  ASSERT_EQ(qdb::Open(n, 0x42), 0);
+  struct Row {
+    int32_t long_value;
+    double real;
+    const char* decimal;  // 3 packed bytes: sign half-byte, 5 digits
+    const char* text;
+    int16_t short_value;
+    uint32_t ulong_value;
+    const char* cstring;
+  };
+  const Row rows[] = {
+      {1, 3.0, "\x00\x01\x00", "b", 1, 0x80000000u, "ab"},
+      {-1, -2.5, "\xF0\x02\x50", "B", -1, 1, "AB"},
+      {0, 0.0, "\x00\x00\x00", "a", 0, 0, "a"},
+      {-300, -1.0, "\xF0\x00\x01", "A", -300, 0xFFFFFFFFu, "b"},
+  };
+  for (const Row& r : rows) {
+    std::memcpy(n.record.data() + 0, &r.long_value, 4);
+    std::memcpy(n.record.data() + 4, &r.real, 8);
+    std::memcpy(n.record.data() + 12, r.decimal, 3);
+    std::memcpy(n.record.data() + 15, (std::string(r.text) + "   ").data(), 4);
+    std::memcpy(n.record.data() + 19, &r.short_value, 2);
+    std::memcpy(n.record.data() + 21, &r.ulong_value, 4);
+    std::memcpy(n.record.data() + 25, (std::string(r.cstring) + std::string(4, '\0')).data(), 4);
+    ASSERT_EQ(qdb::Add(n), 0);
+  }
+  auto order = [&](int key) {
+    std::vector<uint32_t> out;
+    EXPECT_EQ(qdb::Set(n, key), 0);
+    std::string position;
+    while (qdb::Next(n) == 0) {
+      EXPECT_EQ(qdb::Position(n, qdb::kRecordOrder, &position), 0);
+      out.push_back(qdb::GetBe32(position));
+    }
+    return out;
+  };
+  using Order = std::vector<uint32_t>;
+  EXPECT_EQ(order(0), (Order{4, 2, 3, 1}));  // -300 -1 0 1
+  EXPECT_EQ(order(1), (Order{2, 4, 3, 1}));  // -2.5 -1 0 3
+  EXPECT_EQ(order(2), (Order{2, 4, 3, 1}));  // -250 -1 0 100
+  EXPECT_EQ(order(3), (Order{4, 2, 3, 1}));  // "A" "B" "a" "b": case counts
+  EXPECT_EQ(order(4), (Order{1, 3, 2, 4}));  // descending
+  EXPECT_EQ(order(5), (Order{4, 2, 3, 1}));
+  EXPECT_EQ(order(6), (Order{3, 2, 1, 4}));  // unsigned
+  EXPECT_EQ(order(7), (Order{3, 1, 2, 4}));  // "A" "AB" "AB" "B" without case
+  // A case-sensitive unique key: "a" and "A" do not collide, "a" and "a" do.
+  std::memcpy(n.record.data() + 15, "a   ", 4);
+  EXPECT_EQ(qdb::Add(n), 40);
+}
+
+// The collation hook is applied to STRING components after upper-casing.
+TEST_F(Records, CollationHookRewritesStringComponents) {
+  SetKeyCollationTransform([](char* text, size_t length, bool) {
+    for (size_t i = 0; i < length; ++i)
+      if (text[i] == 'Z') text[i] = 'A' - 1;  // Z sorts first
+  });
+  ASSERT_EQ(AddPassword("u", "Y", "1"), 0);
+  ASSERT_EQ(AddPassword("u", "z", "2"), 0);
+  ASSERT_EQ(AddPassword("u", "a", "3"), 0);
+  EXPECT_EQ(Scan(0, kService), (Strings{"z", "a", "Y"}));
+  SetKeyCollationTransform(nullptr);
+}
+
+}  // namespace
+}  // namespace kv
