@@ -110,6 +110,19 @@ std::string VerifyFile(FileObject& file, TreeFacts* facts) {
   Walker walker{file, {}, {}, {}, false, -1, {}};
   if (h.change_counter != 0) walker.Walk(h.root, 0, -1, nullptr, nullptr);
   if (!walker.error.empty()) return walker.error;
+  // Region upkeep ran: no region ends in a free slot, an empty region or one of a single
+  // page sits at the end of the region before it, and no longer region leaves a gap
+  // that would hold one of its pages.
+  previous_end = 0;
+  for (int i = 1; i < kRegionCount; ++i) {
+    uint32_t start = h.region_start[i], end = h.region_end[i];
+    std::string region = "region " + std::to_string(i);
+    if (start < end && (!walker.seen.count(int32_t(start)) || !walker.seen.count(int32_t(end - i))))
+      return region + " starts or ends with a free slot";
+    if (end - start <= uint32_t(i) && start != previous_end) return region + " not moved down";
+    if (start - previous_end >= uint32_t(i)) return region + " leaves a gap";
+    previous_end = end;
+  }
   if (facts) *facts = walker.facts;
   return {};
 }

@@ -151,3 +151,56 @@ TEST_F(TreeDeathTest, InsertingIntoAFileHeldForReadingIsAnInternalError) {
 
 }  // namespace
 }  // namespace kv::qdb
+
+namespace kv::qdb {
+namespace {
+
+TEST_F(TreeDeathTest, APageOfOneRecordOverTheLimitIsAnInternalError) {
+  // 13 + 15081 + 5 = 15099 bytes uncoded: too big, and one record cannot be split.
+  EXPECT_EXIT(TreePut(*file_, "k", std::string(15080, 'x')), ::testing::ExitedWithCode(2),
+              "Internal error : qdbbt line 1364");
+}
+
+// A commit interrupted after its first phase: the header at offset 0 points at the
+// commit area, whose page copies (and header copy) are the current state.
+TEST_F(TreeTest, AnInterruptedCommitIsFoundInTheCommitArea) {
+  std::map<std::string, std::string> model;
+  for (uint32_t i = 0; i < 200; ++i) {
+    TreePut(*file_, KeyOf(i), std::string(60, char('a' + i % 26)));
+    model[KeyOf(i)] = std::string(60, char('a' + i % 26));
+  }
+  ASSERT_EQ(file_->Commit(), 0);
+
+  // Fail the first write of the second phase: the change is durable all the same.
+  TreePut(*file_, KeyOf(1000), "late");
+  model[KeyOf(1000)] = "late";
+  ASSERT_TRUE(TreeErase(*file_, KeyOf(5)));
+  model.erase(KeyOf(5));
+  os.fail_write_at = os.writes + 3;
+  EXPECT_EQ(file_->Commit(), 300 + 31);
+  os.fail_write_at = 0;
+  Reopen();
+  EXPECT_NE(file_->header().commit_start, file_->header().commit_end);
+  std::string data;
+  EXPECT_TRUE(TreeGet(*file_, KeyOf(1000), &data));
+  EXPECT_EQ(data, "late");
+  EXPECT_FALSE(TreeGet(*file_, KeyOf(5), nullptr));
+  // The next commit brings the pages home and closes the commit.
+  TreePut(*file_, KeyOf(1001), "next");
+  model[KeyOf(1001)] = "next";
+  ASSERT_EQ(file_->Commit(), 0);
+  Reopen();
+  Check(model);
+
+  // Fail the write of the header at offset 0 in the first phase: the old state stays.
+  TreePut(*file_, KeyOf(2000), "lost");
+  os.fail_write_at = os.writes + 2;
+  EXPECT_NE(file_->Commit(), 0);
+  os.fail_write_at = 0;
+  Reopen();
+  EXPECT_FALSE(TreeGet(*file_, KeyOf(2000), nullptr));
+  Check(model);
+}
+
+}  // namespace
+}  // namespace kv::qdb
