@@ -22,6 +22,7 @@
 // flush; the file is cut at its new used end.
 #include <algorithm>
 #include <cassert>
+#include <map>
 
 #include "storage/qdb_file.h"
 #include "storage/qdb_tree.h"
@@ -152,11 +153,13 @@ int FileObject::Commit() {
   Root();
   EnsureOccupancy();
 
-  // Sizes decide the region of every changed page.
-  std::vector<uint8_t> image;
+  // Sizes decide the region of every changed page. Placing pages changes only home
+  // offsets and child numbers, so each image is coded once and patched afterwards.
+  std::map<const Page*, std::vector<uint8_t>> images;
   std::vector<std::pair<int32_t, int>> to_place;  // block, size class
   for (int32_t block : std::vector<int32_t>(dirty_.begin(), dirty_.end())) {
     Page& page = *Find(block);
+    std::vector<uint8_t>& image = images[&page];
     EncodePage(page, 0, &image);
     int size_class = int(image.size() / kBlockSize);
     if (block >= 0 && header_.ClassOf(block) == size_class) continue;
@@ -177,14 +180,22 @@ int FileObject::Commit() {
   Header next = header_;
   next.change_counter = header_.change_counter + 1;
   uint64_t area = std::max(old_header.UsedEndOffset(), next.UsedEndOffset());
-  std::vector<uint8_t> pages;
+  std::vector<uint8_t> pages, image;
   std::vector<std::pair<int32_t, size_t>> placed;  // block, offset in `pages`
   for (int32_t block : dirty_) {
     assert(block >= 0);
     Page& page = *Find(block);
     for (size_t i = 0; i < page.Count(); ++i)
       assert(page.IsLeaf() || page.slots[i].child >= 0);
-    EncodePage(page, uint32_t(BlockOffset(block)), &image);
+    auto coded = images.find(&page);
+    if (coded == images.end()) {
+      EncodePage(page, uint32_t(BlockOffset(block)), &image);
+    } else {
+      image.swap(coded->second);
+      PutLe32(image.data(), uint32_t(BlockOffset(block)));
+      for (size_t i = 0; !page.IsLeaf() && i < page.Count(); ++i)
+        PutLe32(image.data() + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
+    }
     placed.push_back({block, pages.size()});
     pages.insert(pages.end(), image.begin(), image.end());
   }
