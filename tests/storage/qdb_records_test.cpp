@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -322,6 +325,79 @@ TEST_F(Records, CollationHookRewritesStringComponents) {
   ASSERT_EQ(AddPassword("u", "a", "3"), 0);
   EXPECT_EQ(Scan(0, kService), (Strings{"z", "a", "Y"}));
   SetKeyCollationTransform(nullptr);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+constexpr FieldDeclaration kNoteFields[] = {{"M:ID", FieldType::kString, 0, 4}};
+constexpr MemoDeclaration kNoteMemos[] = {{"M:BLOB", kMemoBinary | kMemoLengthPrefix, 600}};
+const FileDeclaration kNotes = {"Notes",     "M", "notes",     "", "owner",
+                                kFileCreate, 4,   kNoteFields, {}, kNoteMemos};
+
+// A length-prefixed memo keeps its own length (trailing spaces included) in front of its
+// first chunk, and its stored definition has version 2.
+using Memos = testing::MemoryStorage;
+TEST_F(Memos, LengthPrefixedMemosKeepTheirLength) {
+  ASSERT_EQ(qdb::Create(Fresh(kNotes)), 0);
+  FileInstance& n = Fresh(kNotes);
+  ASSERT_EQ(qdb::Open(n, 0x42), 0);
+  std::string text = std::string(300, 'x') + "   ";
+  SetStringField(n, 1, "one");
+  SetMemo(n, 1, text);
+  ASSERT_EQ(qdb::Add(n), 0);
+  SetMemo(n, 1, "");
+  ASSERT_EQ(qdb::Get(n, 1), 0);
+  EXPECT_EQ(n.memo_lengths[0], 303u);
+  EXPECT_EQ(n.memos[0].substr(0, 303), text);
+
+  qdb::ResolvedName name;
+  ASSERT_EQ(qdb::ResolveName("notes", &name), 0);
+  qdb::FileObject* file = nullptr;
+  ASSERT_EQ(qdb::FileObject::Acquire(name, qdb::FileObject::Access::kRead, "owner", &file), 0);
+  std::string chunk;
+  ASSERT_TRUE(TreeGet(*file, qdb::MemoChunkKey(1, 1, 0, 0), &chunk));
+  EXPECT_EQ(chunk.substr(0, 4), std::string("\0\0\x01\x2F", 4));  // 303
+  EXPECT_EQ(chunk.size(), 256u);
+  ASSERT_TRUE(TreeGet(*file, qdb::MemoChunkKey(1, 1, 0, 1), &chunk));
+  EXPECT_EQ(chunk.size(), 303u + 4u - 256u);
+  ASSERT_TRUE(TreeGet(*file, qdb::DefinitionChunkKey(1, 0), &chunk));
+  EXPECT_EQ(qdb::GetBe32(chunk), 2u);
+  file->Release();
+}
+
+// The whole cycle on a real disk: create, add, close, open again, read.
+TEST(RealDisk, RecordsSurviveClosingTheFile) {
+  std::string dir = ::testing::TempDir() + "kvdisk" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  std::string path = dir + "/Kvora_P";
+  FileDeclaration declaration = Passwords;
+  declaration.name = path;
+  {
+    FileInstance p(declaration);
+    ASSERT_EQ(qdb::Create(p), 0);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+    for (int i = 0; i < 30; ++i) {
+      ClearRecord(p);
+      SetStringField(p, passwords_field::kUser, "ann");
+      SetStringField(p, passwords_field::kService, "service" + std::to_string(i));
+      SetMemo(p, 1, std::string(size_t(i) * 20, 'n'));
+      ASSERT_EQ(qdb::Add(p), 0);
+    }
+  }
+  FileInstance p(declaration);
+  ASSERT_EQ(qdb::Open(p, 0x40), 0);
+  uint32_t count = 0;
+  ASSERT_EQ(qdb::Records(p, &count), 0);
+  EXPECT_EQ(count, 30u);
+  ASSERT_EQ(qdb::Get(p, 30), 0);
+  EXPECT_EQ(MemoText(p, 1), std::string(29 * 20, 'n'));
+  EXPECT_EQ(std::filesystem::file_size(dir + "/Kvora_P.QDB") % 256, 0u);
+  ASSERT_EQ(qdb::Close(p), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
