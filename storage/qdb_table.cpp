@@ -197,6 +197,7 @@ int Step(FileInstance& f, bool forward) {
 struct Entry {
   bool present = false;
   std::string key;
+  bool operator==(const Entry&) const = default;
 };
 
 Entry EntryOf(const FileDeclaration& d, uint32_t table, int key, std::string_view record,
@@ -370,27 +371,38 @@ int Add(FileInstance& f) {
   return Finish(file);
 }
 
-int Put(FileInstance& f) {
+namespace {
+
+// Starts PUT or DELETE: the table must be writable and a record read; `old` gets the
+// record as stored.
+int BeginChange(FileInstance& f, std::string* old) {
   if (int e = Begin(f)) return e;
   Table& t = *f.table;
   if (!t.writable) return kErrorAccessDenied;
   if (!t.have_current) return kErrorNotAvailable;
+  if (!TreeGet(*t.file, DataRecordKey(t.number, t.current), old)) return kErrorRecordNotFound;
+  old->resize(f.declaration.record_size, '\0');
+  return 0;
+}
+
+}  // namespace
+
+int Put(FileInstance& f) {
+  std::string old;
+  if (int e = BeginChange(f, &old)) return e;
+  Table& t = *f.table;
   const FileDeclaration& d = f.declaration;
   FileObject& file = *t.file;
-  std::string old;
-  if (!TreeGet(file, DataRecordKey(t.number, t.current), &old)) return kErrorRecordNotFound;
-  old.resize(d.record_size, '\0');
   std::vector<Entry> before, after;
   for (size_t k = 0; k < d.keys.size(); ++k) {
     before.push_back(EntryOf(d, t.number, int(k), old, t.current));
     after.push_back(EntryOf(d, t.number, int(k), f.record, t.current));
-    bool changed = before[k].present != after[k].present || before[k].key != after[k].key;
-    if (changed && !(d.keys[k].attributes & kKeyDuplicates) &&
+    if (before[k] != after[k] && !(d.keys[k].attributes & kKeyDuplicates) &&
         TakenByOther(file, after[k], t.current))
       return kErrorDuplicateKey;
   }
   for (size_t k = 0; k < d.keys.size(); ++k) {
-    if (before[k].present == after[k].present && before[k].key == after[k].key) continue;
+    if (before[k] == after[k]) continue;
     if (before[k].present) RemoveEntry(file, t.number, int(k), before[k]);
     if (after[k].present) InsertEntry(file, d, t.number, int(k), after[k], t.current);
   }
@@ -400,15 +412,11 @@ int Put(FileInstance& f) {
 }
 
 int Delete(FileInstance& f) {
-  if (int e = Begin(f)) return e;
+  std::string old;
+  if (int e = BeginChange(f, &old)) return e;
   Table& t = *f.table;
-  if (!t.writable) return kErrorAccessDenied;
-  if (!t.have_current) return kErrorNotAvailable;
   const FileDeclaration& d = f.declaration;
   FileObject& file = *t.file;
-  std::string old;
-  if (!TreeGet(file, DataRecordKey(t.number, t.current), &old)) return kErrorRecordNotFound;
-  old.resize(d.record_size, '\0');
   for (size_t k = 0; k < d.keys.size(); ++k) {
     Entry entry = EntryOf(d, t.number, int(k), old, t.current);
     if (entry.present) RemoveEntry(file, t.number, int(k), entry);
