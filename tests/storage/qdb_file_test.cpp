@@ -248,7 +248,8 @@ TEST_F(MemoryStorage, FileErrorsOfOpenAndCreate) {
   EXPECT_EQ(qdb::Open(Fresh(Passwords), 0x42), 2);  // no disk file
   EXPECT_FALSE(os.Exists("/Kvora_P.QDB"));
   EXPECT_EQ(qdb::Open(Fresh(Renamed(Passwords, "")), 0x42), 45);
-  EXPECT_EQ(qdb::Open(Fresh(Renamed(Passwords, std::string(140, 'a'))), 0x42), 45);
+  const std::string too_long(140, 'a');  // "/" + 140 + ".QDB" = 145 characters
+  EXPECT_EQ(qdb::Open(Fresh(Renamed(Passwords, too_long)), 0x42), 45);
   FileDeclaration no_create = Passwords;
   no_create.attributes &= ~kFileCreate;
   EXPECT_EQ(qdb::Create(Fresh(no_create)), 54);
