@@ -31,7 +31,7 @@ struct FileInstance {
   FileInstance(const FileInstance&) = delete;
   FileInstance& operator=(const FileInstance&) = delete;
 
-  const FileDeclaration& declaration;
+  const FileDeclaration declaration;  // a copy: a declaration built on the fly may go first
   std::string record;
   std::vector<std::string> memos;
   std::vector<uint32_t> memo_lengths;  // length-prefixed memos: the text's length

@@ -219,15 +219,16 @@ std::string NumberData(uint32_t number) {
   return data;
 }
 
+// Entry changes; `count` false when an entry only moves (its count stays as it is).
 void InsertEntry(FileObject& file, const FileDeclaration& d, uint32_t table, int key,
-                 const Entry& entry, uint32_t number) {
+                 const Entry& entry, uint32_t number, bool count = true) {
   bool dups = d.keys[key].attributes & kKeyDuplicates;
   TreePut(file, entry.key, dups ? std::string() : NumberData(number));
-  AdjustCount(file, table, uint8_t(key), +1);
+  if (count) AdjustCount(file, table, uint8_t(key), +1);
 }
 
-void RemoveEntry(FileObject& file, uint32_t table, int key, const Entry& entry) {
-  if (TreeErase(file, entry.key)) AdjustCount(file, table, uint8_t(key), -1);
+void RemoveEntry(FileObject& file, uint32_t table, int key, const Entry& entry, bool count = true) {
+  if (TreeErase(file, entry.key) && count) AdjustCount(file, table, uint8_t(key), -1);
 }
 
 int OpenFileObject(FileInstance& f, FileObject::Access access, FileObject** file,
@@ -403,8 +404,9 @@ int Put(FileInstance& f) {
   }
   for (size_t k = 0; k < d.keys.size(); ++k) {
     if (before[k] == after[k]) continue;
-    if (before[k].present) RemoveEntry(file, t.number, int(k), before[k]);
-    if (after[k].present) InsertEntry(file, d, t.number, int(k), after[k], t.current);
+    bool moves = before[k].present && after[k].present;
+    if (before[k].present) RemoveEntry(file, t.number, int(k), before[k], !moves);
+    if (after[k].present) InsertEntry(file, d, t.number, int(k), after[k], t.current, !moves);
   }
   TreePut(file, DataRecordKey(t.number, t.current), f.record);
   WriteMemos(f, file, t.number, t.current);

@@ -173,6 +173,24 @@ TEST_F(Records, SequentialProcessingAndPositions) {
   EXPECT_EQ(qdb::Next(other), 33);
 }
 
+// PUT rewrites only what changed: with the records spread over several leaves, a PUT of
+// a field that no key uses writes one page (area, header, page home, header: 4 writes).
+TEST_F(Records, PutTouchesOnlyTheKeysThatChanged) {
+  for (int i = 0; i < 150; ++i)
+    ASSERT_EQ(AddPassword("user", "service" + std::to_string(i), "n"), 0);
+  ASSERT_EQ(qdb::Get(p, 75), 0);
+  SetStringField(p, kConfirmPassword, "typed again");
+  uint64_t writes = os.writes;
+  ASSERT_EQ(qdb::Put(p), 0);
+  EXPECT_EQ(os.writes - writes, 4u);
+  // A changed password moves one entry of P_:KEYPASSWORD and nothing else.
+  SetStringField(p, kPassword, "zzz");
+  writes = os.writes;
+  ASSERT_EQ(qdb::Put(p), 0);
+  EXPECT_LE(os.writes - writes, 6u);                 // the data leaf and at most two entry leaves
+  EXPECT_EQ(Scan(3, kService).back(), "service74");  // record 75
+}
+
 TEST_F(Records, DuplicateRecordsAndBytes) {
   ASSERT_EQ(AddPassword("ann", "mail", "a", "url"), 0);
   ASSERT_EQ(AddPassword("ann", "web", "b", "url2"), 0);
