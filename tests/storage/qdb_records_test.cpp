@@ -10,6 +10,7 @@
 #include "storage/collation.h"
 #include "storage/qdb_keys.h"
 #include "storage/qdb_tree.h"
+#include "storage/qdb_verify.h"
 #include "tests/storage/storage_fixture.h"
 
 namespace kv {
@@ -416,6 +417,70 @@ TEST(RealDisk, RecordsSurviveClosingTheFile) {
   EXPECT_EQ(std::filesystem::file_size(dir + "/Kvora_P.QDB") % 256, 0u);
   ASSERT_EQ(qdb::Close(p), 0);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Fails the N-th write, then the N-th flush, of one ADD for every N until the ADD
+// succeeds. After each failure the file, opened afresh, holds either the old records or
+// the old ones and the new one, whole; the next ADD succeeds and the file verifies.
+using Faults = testing::MemoryStorage;
+TEST_F(Faults, FailedWritesAndFlushesLoseNothing) {
+  for (bool flushes : {false, true}) {
+    uint64_t n = 1;
+    for (;; ++n) {
+      os.Remove("/Kvora_P.QDB");
+      FileInstance& p = Fresh(Passwords);
+      ASSERT_EQ(qdb::Create(p), 0);
+      ASSERT_EQ(qdb::Open(p, 0x42), 0);
+      auto add = [&](const std::string& service) {
+        ClearRecord(p);
+        SetStringField(p, passwords_field::kUser, "ann");
+        SetStringField(p, passwords_field::kService, service);
+        SetMemo(p, 1, std::string(700, 'm') + service);
+        return qdb::Add(p);
+      };
+      for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(add("old" + std::to_string(i)), 0);
+      (flushes ? os.fail_flush_at : os.fail_write_at) = (flushes ? os.flushes : os.writes) + n;
+      int error = add("new");
+      os.fail_write_at = os.fail_flush_at = 0;
+      ASSERT_EQ(qdb::Close(p), 0);
+      if (error == 0) break;
+      EXPECT_EQ(error, 300 + 31) << n;
+
+      FileInstance& again = Fresh(Passwords);
+      ASSERT_EQ(qdb::Open(again, 0x42), 0);
+      uint32_t count = 0;
+      ASSERT_EQ(qdb::Records(again, &count), 0);
+      ASSERT_TRUE(count == 60 || count == 61) << n;
+      if (count == 61) {
+        ASSERT_EQ(qdb::Get(again, 61), 0);
+        EXPECT_EQ(MemoText(again, 1), std::string(700, 'm') + "new");
+      }
+      for (uint32_t r = 1; r <= 60; ++r)
+        ASSERT_EQ(qdb::Get(again, r), 0) << n;
+      ClearRecord(again);
+      SetStringField(again, passwords_field::kService, "after");
+      ASSERT_EQ(qdb::Add(again), 0);
+      ASSERT_EQ(qdb::Close(again), 0);
+      qdb::ResolvedName name;
+      ASSERT_EQ(qdb::ResolveName("Kvora_P", &name), 0);
+      qdb::FileObject* file = nullptr;
+      ASSERT_EQ(
+          qdb::FileObject::Acquire(name, qdb::FileObject::Access::kRead, Passwords.owner, &file),
+          0);
+      EXPECT_EQ(qdb::VerifyFile(*file, nullptr), "") << n;
+      file->Release();
+    }
+    // Each commit writes the area, the header, the pages and the header again, and
+    // flushes three times: every one of them failed once.
+    EXPECT_GE(n, flushes ? 4u : 5u);
+  }
 }
 
 }  // namespace
