@@ -192,6 +192,26 @@ TEST_F(Records, PutTouchesOnlyTheKeysThatChanged) {
   EXPECT_EQ(Scan(3, kService).back(), "service74");  // record 75
 }
 
+// CREATE on an existing table empties it; another table of the same file stays as it is.
+TEST_F(Records, CreateAgainEmptiesOnlyThatTable) {
+  FileDeclaration second = Passwords;
+  second.name = "Kvora_P\\!other";
+  ASSERT_EQ(qdb::Create(Fresh(second)), 0);
+  FileInstance& other = Fresh(second);
+  ASSERT_EQ(qdb::Open(other, 0x42), 0);
+  SetStringField(other, kService, "kept");
+  ASSERT_EQ(qdb::Add(other), 0);
+  ASSERT_EQ(AddPassword("ann", "mail", "a", "u", "pw", std::string(600, 'm')), 0);
+  ASSERT_EQ(qdb::Close(p), 0);
+  ASSERT_EQ(qdb::Create(Fresh(Passwords)), 0);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  EXPECT_EQ(RecordCount(), 0u);
+  EXPECT_EQ(Scan(0, kService), Strings{});
+  EXPECT_EQ(qdb::Get(p, 2), 35);
+  ASSERT_EQ(qdb::Get(other, 1), 0);
+  EXPECT_EQ(FieldBytes(other, kService).substr(0, 4), "kept");
+}
+
 TEST_F(Records, DuplicateRecordsAndBytes) {
   ASSERT_EQ(AddPassword("ann", "mail", "a", "url"), 0);
   ASSERT_EQ(AddPassword("ann", "web", "b", "url2"), 0);
