@@ -103,6 +103,8 @@ void RunPhases(benchmark::State& state, bool on_disk) {
           if (qdb::Put(f) != 0) state.SkipWithError("put failed");
         }
       });
+      if (!on_disk)
+        state.counters["file_mb"] = double(memory.Contents("/Kvora_P.QDB").size()) / 1e6;
       state.counters["delete_per_s"] = Rate(n, [&] {
         for (int i = 1; i <= n; ++i) {
           if (qdb::Get(f, uint32_t(i)) != 0 || qdb::Delete(f) != 0)

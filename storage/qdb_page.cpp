@@ -163,6 +163,8 @@ void DecodePage(const uint8_t* stored, size_t length, Page* page) {
   page->level = level;
   page->bytes.clear();
   page->slots.clear();
+  page->bytes.reserve(area_length);
+  page->slots.reserve(n);
   page->uncoded = kPageHeaderSize;
   const uint8_t* p = area;
   const uint8_t* end = area + area_length;
