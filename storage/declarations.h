@@ -73,6 +73,8 @@ struct MemoDeclaration {
   uint32_t max_size;
 };
 
+class FileDriver;  // file_access_driver.h
+
 struct FileDeclaration {
   std::string_view label;
   std::string_view prefix;
@@ -84,6 +86,7 @@ struct FileDeclaration {
   std::span<const FieldDeclaration> fields;
   std::span<const KeyDeclaration> keys;
   std::span<const MemoDeclaration> memos;
+  FileDriver* driver = nullptr;  // the driver that serves the file; nullptr: the QDB driver
 };
 
 extern const FileDeclaration Users;

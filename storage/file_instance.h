@@ -36,6 +36,11 @@ struct FileInstance {
   std::vector<std::string> memos;
   std::vector<uint32_t> memo_lengths;  // length-prefixed memos: the text's length
   std::unique_ptr<qdb::Table, qdb::TableDeleter> table;
+  // Kept by the file statements (file_access.h).
+  bool driver_object = false;   // built by the first statement, released at CLOSE
+  int last_error = 0;           // the result of the last statement on this instance
+  uint8_t open_mode = 0;        // the access mode of the last successful OPEN
+  bool in_transaction = false;  // taking part in the calling thread's LOGOUT
 };
 
 // The calling thread's instance of `declaration` (the process's one when it is not

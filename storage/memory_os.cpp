@@ -81,6 +81,14 @@ int MemoryOs::Remove(const std::string& path) {
   return files_.erase(Canonical(path, true)) ? 0 : ENOENT;
 }
 
+int MemoryOs::Rename(const std::string& from, const std::string& to) {
+  auto it = files_.find(Canonical(from, true));
+  if (it == files_.end()) return ENOENT;
+  if (!files_.emplace(Canonical(to, true), it->second).second) return EEXIST;
+  files_.erase(it);
+  return 0;
+}
+
 std::string& MemoryOs::Contents(const std::string& path) {
   auto& slot = files_[Canonical(path, true)];
   if (!slot) slot = std::make_shared<std::string>();

@@ -18,6 +18,7 @@ class MemoryOs final : public OsFileSystem {
   int List(const std::string& directory, std::vector<std::string>* names) override;
   std::string Canonical(const std::string& path) override;
   int Remove(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
   int64_t Now() override { return now; }
 
   // The bytes of a file (created empty when missing).

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -127,6 +128,17 @@ class PosixFileSystem final : public OsFileSystem {
   }
 
   int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return errno;
+      // A file system without the no-replace rename: link the new name, drop the old.
+      if (::link(from.c_str(), to.c_str()) != 0) return errno;
+      if (::unlink(from.c_str()) != 0) return errno;
+    }
+    SyncDirectory(to);
+    return 0;
+  }
 
   int64_t Now() override {
     time_t now = ::time(nullptr);

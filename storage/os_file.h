@@ -37,6 +37,8 @@ class OsFileSystem {
   // symbolic links of existing directories resolved: one text per disk file.
   virtual std::string Canonical(const std::string& path) = 0;
   [[nodiscard]] virtual int Remove(const std::string& path) = 0;
+  // Gives a file another name; EEXIST when a file of that name exists already.
+  [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Local time, seconds since 1 January 1970.
   virtual int64_t Now() = 0;
 };

@@ -430,6 +430,38 @@ int Delete(FileInstance& f) {
   return Finish(file);
 }
 
+int Build(FileInstance& f) {
+  if (int e = Begin(f)) return e;
+  Table& t = *f.table;
+  if (!t.writable) return kErrorAccessDenied;
+  const FileDeclaration& d = f.declaration;
+  FileObject& file = *t.file;
+  std::string zero(8, '\0');
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    EraseRun(file, TablePrefix(t.number, uint8_t(k)));
+    TreePut(file, CountKey(t.number, uint8_t(k)), zero);
+  }
+  TreePut(file, CountKey(t.number, kKindData), zero);
+  std::string prefix = TablePrefix(t.number, kKindData), key = prefix, data;
+  while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix)) {
+    uint32_t number = GetBe32(key, key.size() - 4);
+    data.resize(d.record_size, '\0');
+    AdjustCount(file, t.number, kKindData, +1);
+    for (size_t k = 0; k < d.keys.size(); ++k) {
+      Entry entry = EntryOf(d, t.number, int(k), data, number);
+      if (!entry.present) continue;
+      if (!(d.keys[k].attributes & kKeyDuplicates) && TreeGet(file, entry.key, nullptr)) {
+        file.Rollback();
+        return kErrorDuplicateKey;
+      }
+      InsertEntry(file, d, t.number, int(k), entry, number);
+    }
+  }
+  t.have_current = false;
+  t.sequence_set = false;
+  return Finish(file);
+}
+
 int Set(FileInstance& f, int key) {
   if (!f.table) return kErrorFileNotOpen;
   assert(key == kRecordOrder || size_t(key) < f.declaration.keys.size());

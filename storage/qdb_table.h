@@ -41,6 +41,9 @@ bool IsOpen(const FileInstance& file);
 [[nodiscard]] int Add(FileInstance& file);
 [[nodiscard]] int Put(FileInstance& file);
 [[nodiscard]] int Delete(FileInstance& file);
+// BUILD: every key and the count records made again from the data records; 40 (and
+// nothing changed) when two records collide on a unique key.
+[[nodiscard]] int Build(FileInstance& file);
 
 // SET(file) (key = kRecordOrder) and SET(key): from the first (NEXT) or last (PREVIOUS).
 [[nodiscard]] int Set(FileInstance& file, int key);

@@ -1,0 +1,26 @@
+// REMOVE and RENAME; see file_access_disk.h.
+#include "storage/file_access_disk.h"
+
+#include "storage/os_file.h"
+#include "storage/qdb_file.h"
+#include "storage/qdb_names.h"
+#include "storage/qdb_table.h"
+
+namespace kv {
+
+int RemoveDiskFile(const FileInstance& file) {
+  if (qdb::IsOpen(file)) return qdb::kErrorAlreadyOpen;
+  qdb::ResolvedName name;
+  if (int e = qdb::ResolveName(file.declaration.name, &name)) return e;
+  return qdb::FileErrorFromOs(Os().Remove(name.path));
+}
+
+int RenameDiskFile(const FileInstance& file, std::string_view new_name) {
+  if (qdb::IsOpen(file)) return qdb::kErrorAlreadyOpen;
+  qdb::ResolvedName from, to;
+  if (int e = qdb::ResolveName(file.declaration.name, &from)) return e;
+  if (int e = qdb::ResolveName(new_name, &to)) return e;
+  return qdb::FileErrorFromOs(Os().Rename(from.path, to.path));
+}
+
+}  // namespace kv
