@@ -1,0 +1,76 @@
+// CSV records; see csv.h.
+#include "tools/csv.h"
+
+namespace kv::tool {
+
+std::string CsvRecord(const std::vector<std::string>& fields) {
+  // A record of one empty field is written quoted, so that no line is blank.
+  if (fields.size() == 1 && fields[0].empty()) return "\"\"\r\n";
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    const std::string& field = fields[i];
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+      out += field;
+      continue;
+    }
+    out += '"';
+    for (char c : field) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out + "\r\n";
+}
+
+bool CsvReader::Next(std::vector<std::string>* fields, std::string* error) {
+  fields->clear();
+  error->clear();
+  int c = in_.get();
+  if (c == EOF) return false;
+  record_line_ = line_;
+  std::string field;
+  bool quoted = false;  // inside a quoted field
+  bool was_quoted = false;
+  for (;; c = in_.get()) {
+    if (quoted) {
+      if (c == EOF) {
+        *error = "the file ends inside a quoted field";
+        return false;
+      }
+      if (c == '"') {
+        if (in_.peek() == '"') {
+          in_.get();
+          field += '"';
+        } else {
+          quoted = false;
+        }
+        continue;
+      }
+      if (c == '\n') ++line_;
+      field += char(c);
+      continue;
+    }
+    if (c == '"' && field.empty() && !was_quoted) {
+      quoted = was_quoted = true;
+      continue;
+    }
+    if (c == ',' || c == '\n' || c == '\r' || c == EOF) {
+      fields->push_back(std::move(field));
+      field.clear();
+      was_quoted = false;
+      if (c == ',') continue;
+      if (c == '\r' && in_.peek() == '\n') in_.get();
+      if (c != EOF) ++line_;
+      return true;
+    }
+    if (was_quoted) {
+      *error = "text after the closing quote of a field";
+      return false;
+    }
+    field += char(c);
+  }
+}
+
+}  // namespace kv::tool

@@ -1,0 +1,29 @@
+// kvtool's commands. Each returns the process's exit code: 0 done, 1 a failure (one line
+// on stderr, written by Fail) or faults found by `check`.
+#pragma once
+
+#include <string>
+
+namespace kv::tool {
+
+struct Options {
+  std::string command;
+  std::string path;   // info, check: the disk file
+  std::string label;  // export, import: the application file label
+  std::string csv;    // import: the CSV file
+  std::string owner;  // --owner
+  std::string order;  // --order: a key name
+  std::string dir;    // --dir
+};
+
+int Info(const Options& options);
+int Check(const Options& options);
+int Export(const Options& options);
+int Import(const Options& options);
+
+// Writes "kvtool: <line>" to stderr and returns 1.
+int Fail(const std::string& line);
+// The text of a file error code ("2 File Not Found" reads "File Not Found").
+std::string ErrorLine(const std::string& what, int code);
+
+}  // namespace kv::tool
