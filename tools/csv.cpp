@@ -25,6 +25,14 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
 }
 
 bool CsvReader::Next(std::vector<std::string>* fields, std::string* error) {
+  while (NextLine(fields, error)) {
+    bool blank = fields->size() == 1 && (*fields)[0].empty() && !last_quoted_;
+    if (!blank) return true;
+  }
+  return false;
+}
+
+bool CsvReader::NextLine(std::vector<std::string>* fields, std::string* error) {
   fields->clear();
   error->clear();
   int c = in_.get();
@@ -57,6 +65,7 @@ bool CsvReader::Next(std::vector<std::string>* fields, std::string* error) {
       continue;
     }
     if (c == ',' || c == '\n' || c == '\r' || c == EOF) {
+      last_quoted_ = was_quoted;
       fields->push_back(std::move(field));
       field.clear();
       was_quoted = false;

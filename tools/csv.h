@@ -25,7 +25,10 @@ class CsvReader {
   size_t line() const { return record_line_; }
 
  private:
+  bool NextLine(std::vector<std::string>* fields, std::string* error);
+
   std::istream& in_;
+  bool last_quoted_ = false;
   size_t line_ = 1;
   size_t record_line_ = 0;
 };

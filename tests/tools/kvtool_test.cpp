@@ -1,0 +1,253 @@
+// kvtool as a user runs it: import, export, info and check on real files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "storage/declarations.h"
+#include "storage/qdb_file.h"
+#include "storage/qdb_keys.h"
+#include "storage/qdb_tree.h"
+#include "tests/tools/kvtool_runner.h"
+
+namespace kv {
+namespace {
+
+using testing::KvtoolTest;
+using testing::Lines;
+using testing::Outcome;
+
+constexpr char kOwner[] = "KorbelQuintashDravenOlmst";
+constexpr char kHeader[] =
+    "P_:USER,P_:SERVICE,P_:URL,P_:NAME,P_:PASSWORD,P_:CONFIRMPASSWORD,P_:NOTES,P_:MORENOTES\r\n";
+
+// The CSV as export writes it: quotes only where needed, CRLF after every record, UTF-8.
+const std::string kAwkwardRows =
+    std::string(kHeader) +
+    "ann,mail,\"http://a.example/?x=1,y=2\",ann,\"say \"\"hi\"\"\",pw,"
+    "\"first line\r\nsecond line\nthird\",\r\n"
+    "ann,  bank,u,a,p€,p€,\"caf\xC3\xA9, na\xC3\xAFve \xE2\x80\x9Cquoted\xE2\x80\x9D\","
+    "\"\"\"\"\r\n"
+    "bob,shop,,b,,,,\r\n";
+
+TEST_F(KvtoolTest, ImportThenExportGivesTheSameCsv) {
+  WriteFile("in.csv", kAwkwardRows);
+  Outcome import = Kvtool("import Passwords in.csv");
+  EXPECT_EQ(import.exit_code, 0) << import.err;
+  EXPECT_EQ(import.err, "");
+  EXPECT_NE(import.out.find("3 records added"), std::string::npos) << import.out;
+
+  Outcome exported = Kvtool("export Passwords");
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_EQ(exported.out, kAwkwardRows);
+
+  // In the order of a key (user, then service: "  bank" sorts first).
+  Outcome ordered = Kvtool("export Passwords --order p_:keyservice");
+  ASSERT_EQ(ordered.exit_code, 0) << ordered.err;
+  EXPECT_EQ(ordered.out.substr(0, sizeof kHeader - 1), kHeader);
+  EXPECT_LT(ordered.out.find("  bank"), ordered.out.find("mail,"));
+  EXPECT_LT(ordered.out.find("mail,"), ordered.out.find("bob,shop"));
+
+  // A second import adds to the file; the colliding rows are reported and left out.
+  WriteFile("more.csv", std::string("Service,User,name\r\nnew,ann,x\r\nMAIL,ANN,ANN\r\n"));
+  Outcome more = Kvtool("import Passwords more.csv");
+  EXPECT_EQ(more.exit_code, 1);
+  EXPECT_EQ(more.err,
+            "kvtool: more.csv line 3: Creates Duplicate Key (P_:KEYSERVICE)\n"
+            "kvtool: 1 row of more.csv left out\n");
+  EXPECT_NE(Kvtool("export Passwords").out.find("ann,new,,x,,,,\r\n"), std::string::npos);
+}
+
+TEST_F(KvtoolTest, RowsThatFailAreReportedByLineAndTheOthersGoOn) {
+  const std::string rows[] = {
+      "user,service,name,notes",               // line 1
+      "ann,ok1,a,\"two\r\nlines\"",            // lines 2-3
+      "ann," + std::string(31, 's') + ",a,",   // 4: too long for its field
+      "ann,\xE4\xB8\xAD,a,",                   // 5: not in Windows-1252
+      "ann,ok2,a,,surplus",                    // 6: no column for it
+      "ann,ok3",                               // 7: too few values
+      "ann,\xC3,a,",                           // 8: broken UTF-8
+      "",                                      // 9: a blank line is passed over
+      "ann,ok4,a,",                            // 10
+      "ann,OK1,A,",                            // 11: duplicate key
+      "ann,ok5,a," + std::string(10001, 'n'),  // 12: too long for its memo
+  };
+  std::string csv;
+  for (const std::string& row : rows)
+    csv += row + "\r\n";
+  WriteFile("in.csv", csv);
+  Outcome run = Kvtool("import Passwords in.csv --dir .");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "kvtool: in.csv line 4: service: longer than its field\n"
+            "kvtool: in.csv line 5: service: character U+4E2D cannot be stored (Windows-1252)\n"
+            "kvtool: in.csv line 6: a value beyond the last column (the header names 4)\n"
+            "kvtool: in.csv line 7: the row has 2 values, the header names 4 columns\n"
+            "kvtool: in.csv line 8: service: invalid UTF-8\n"
+            "kvtool: in.csv line 11: Creates Duplicate Key (P_:KEYSERVICE)\n"
+            "kvtool: in.csv line 12: notes: longer than its memo (10000 bytes)\n"
+            "kvtool: 7 rows of in.csv left out\n");
+  Outcome exported = Kvtool("export Passwords");
+  EXPECT_EQ(exported.out,
+            std::string(kHeader) + "ann,ok1,,a,,,\"two\r\nlines\",\r\nann,ok4,,a,,,,\r\n");
+}
+
+TEST_F(KvtoolTest, EveryFailureIsOneLineOnStderrAndANonZeroExit) {
+  WriteFile("in.csv", kAwkwardRows);
+  WriteFile("bad_header.csv", "user,colour\r\nann,red\r\n");
+  WriteFile("open_quote.csv", "user,service\r\nann,\"mail\r\n");
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } before[] = {
+      {"export Passwords", "kvtool: Kvora_P: File Not Found (error 2)"},
+      {"import Passwords bad_header.csv", "unknown column colour for Passwords"},
+      {"import Passwords open_quote.csv",
+       "open_quote.csv line 2: the file ends inside a quoted field"},
+      {"import Passwords missing.csv", "missing.csv: cannot be read"},
+      {"export Tips", "unknown file label Tips"},
+      {"frobnicate", "unknown command frobnicate"},
+      {"export", "export: wrong number of arguments"},
+      {"export Passwords --order", "--order needs a value"},
+      {"check Kvora_P --dir .", "--dir belongs to export and import"},
+  };
+  for (const Case& c : before) {
+    Outcome run = Kvtool(c.arguments);
+    EXPECT_NE(run.exit_code, 0) << c.arguments;
+    EXPECT_EQ(Lines(run.err), 1u) << c.arguments << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+  }
+  EXPECT_NE(Kvtool("export Passwords").err.find("File Not Found"), std::string::npos)
+      << "a failed import must not leave a file behind";
+
+  ASSERT_EQ(Kvtool("import Passwords in.csv").exit_code, 0);
+  Case after[] = {
+      {"export PasswordsOld", "kvtool: Kvora_P: Invalid Record Declaration (error 47)"},
+      {"info Kvora_P", "Kvora_P: Invalid Data File (error 36)"},
+      {"check Kvora_P --owner Wrong", "Kvora_P: Invalid Data File (error 36)"},
+      {"export Passwords --order KeyColour", "Passwords has no key KeyColour"},
+  };
+  for (const Case& c : after) {
+    Outcome run = Kvtool(c.arguments);
+    EXPECT_NE(run.exit_code, 0) << c.arguments;
+    EXPECT_EQ(Lines(run.err), 1u) << c.arguments << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+  }
+  Outcome help = Kvtool("--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("kvtool import LABEL FILE.csv [--dir DIR]"), std::string::npos);
+}
+
+TEST_F(KvtoolTest, InfoShowsTablesDefinitionsAndCounts) {
+  WriteFile("in.csv", kAwkwardRows);
+  ASSERT_EQ(Kvtool("import Passwords in.csv").exit_code, 0);
+  Outcome info = Kvtool(std::string("info kvora_p.qdb --owner ") + kOwner);
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  for (const char* line :
+       {"table UNNAMED (number 1): 3 records",
+        "field P_:URL                   STRING(90) offset 60",
+        "key   P_:KEYURL                attributes 5: P_:USER, P_:URL, P_:NAME; 3 entries",
+        "memo  P_:MORENOTES             max 5000 bytes, flags 1"})
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+}
+
+// A key entry taken out behind the engine's back.
+void DropFirstEntryOfKey(const std::string& path, uint8_t key) {
+  qdb::ResolvedName name;
+  ASSERT_EQ(qdb::ResolveName(path, &name), 0);
+  qdb::FileObject* file = nullptr;
+  ASSERT_EQ(qdb::FileObject::Acquire(name, qdb::FileObject::Access::kWrite, kOwner, &file), 0);
+  std::string prefix = qdb::TablePrefix(1, key), entry;
+  ASSERT_TRUE(qdb::TreeSeek(*file, prefix, qdb::Seek::kAfter, &entry, nullptr));
+  ASSERT_TRUE(qdb::TreeErase(*file, entry));
+  ASSERT_EQ(file->Commit(), 0);
+  file->Release();
+}
+
+TEST_F(KvtoolTest, CheckFindsAKeyEntryThatIsMissing) {
+  WriteFile("in.csv", kAwkwardRows);
+  ASSERT_EQ(Kvtool("import Passwords in.csv").exit_code, 0);
+  DropFirstEntryOfKey(Path("Kvora_P.QDB"), 1);
+  Outcome check = Kvtool(std::string("check Kvora_P --owner ") + kOwner);
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_NE(check.out.find("fault: table UNNAMED: record 2 has no entry in P_:KEYNAME"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("the entry count of P_:KEYNAME says 3, there are 2"), std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.err, "kvtool: check: " + Path("Kvora_P.QDB") + ": 3 faults found\n");
+}
+
+// 10,000 rows of every kind of text a user may keep: commas, quotes, line breaks,
+// characters beyond ASCII, notes long enough to take several memo chunks.
+std::string TenThousandRows() {
+  std::string csv = kHeader;
+  uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+  const char* words[] = {"alpha",
+                         "b\xC3\xA9ta",
+                         "\"quoted\"",
+                         "comma,here",
+                         "line\r\nbreak",
+                         "\xE2\x82\xAC"
+                         "100",
+                         "plain",
+                         "\xC5\xA0koda"};
+  auto quote = [](const std::string& v) {
+    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
+    std::string out = "\"";
+    for (char c : v)
+      out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+  };
+  for (int i = 0; i < 10000; ++i) {
+    std::string user = "user" + std::to_string(i % 37);
+    std::string service = "service " + std::to_string(i) + " " + words[next() % 8];
+    std::string url = "https://example.com/" + std::to_string(next() % 100000);
+    std::string name = words[next() % 8];
+    std::string password = "pw" + std::to_string(next());
+    std::string notes, more;
+    for (uint32_t w = next() % 120; w > 0; --w)
+      notes += std::string(words[next() % 8]) + " ";
+    notes += "end";
+    if (i % 3 == 0) more = "more " + std::to_string(i);
+    csv += user + "," + quote(service) + "," + url + "," + quote(name) + "," + password + "," +
+           password + "," + quote(notes) + "," + more + "\r\n";
+  }
+  return csv;
+}
+
+TEST_F(KvtoolTest, TenThousandPasswordsRoundTripAndCheckFindsADamagedPage) {
+  std::string csv = TenThousandRows();
+  WriteFile("in.csv", csv);
+  Outcome import = Kvtool("import Passwords in.csv");
+  ASSERT_EQ(import.exit_code, 0) << import.err;
+  EXPECT_NE(import.out.find("10000 records added"), std::string::npos);
+  Outcome exported = Kvtool("export Passwords");
+  ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_TRUE(exported.out == csv) << "the export differs from the import";
+
+  std::string owner = std::string(" --owner ") + kOwner;
+  Outcome check = Kvtool("check Kvora_P" + owner);
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("sound: 10000 records"), std::string::npos) << check.out;
+
+  // One byte of the root page changed in a copy.
+  Outcome info = Kvtool("info Kvora_P" + owner);
+  size_t at = info.out.find("root page at block ");
+  ASSERT_NE(at, std::string::npos) << info.out;
+  long root = std::stol(info.out.substr(at + 19));
+  std::string bytes = ReadFile("Kvora_P.QDB");
+  size_t offset = 512 + size_t(root) * 256 + 40;
+  ASSERT_LT(offset, bytes.size());
+  bytes[offset] = char(bytes[offset] ^ 0x5A);
+  WriteFile("damaged.qdb", bytes);
+  Outcome damaged = Kvtool("check damaged.qdb" + owner);
+  EXPECT_EQ(damaged.exit_code, 1);
+  EXPECT_NE(damaged.out.find("fault: "), std::string::npos) << damaged.out;
+  EXPECT_EQ(Lines(damaged.err), 1u) << damaged.err;
+}
+
+}  // namespace
+}  // namespace kv
