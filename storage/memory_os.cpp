@@ -1,46 +1,90 @@
 // The in-memory file system; see memory_os.h.
 #include "storage/memory_os.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace kv {
 namespace {
 
+bool Overlap(uint64_t a, uint64_t an, uint64_t b, uint64_t bn) {
+  return a < b + bn && b < a + an;
+}
+
 class MemoryFile final : public OsFile {
  public:
-  MemoryFile(MemoryOs* os, std::shared_ptr<std::string> bytes, bool writable)
-      : os_(os), bytes_(std::move(bytes)), writable_(writable) {}
+  MemoryFile(MemoryOs* os, std::string path, std::shared_ptr<MemoryOs::Node> node, bool writable)
+      : os_(os), path_(std::move(path)), node_(std::move(node)), writable_(writable) {}
+  ~MemoryFile() override { (void)Unlock(0, UINT64_MAX / 2); }
 
   int Read(uint64_t offset, void* buffer, size_t length, size_t* got) override {
+    const std::string& bytes = node_->live;
     *got = 0;
-    if (offset < bytes_->size()) {
-      *got = std::min<size_t>(length, bytes_->size() - offset);
-      std::memcpy(buffer, bytes_->data() + offset, *got);
+    if (offset < bytes.size()) {
+      *got = std::min<size_t>(length, bytes.size() - offset);
+      std::memcpy(buffer, bytes.data() + offset, *got);
     }
     return 0;
   }
   int Write(uint64_t offset, const void* buffer, size_t length) override {
     if (!writable_) return EBADF;
-    if (++os_->writes == os_->fail_write_at) return EIO;
-    if (bytes_->size() < offset + length) bytes_->resize(offset + length);
-    std::memcpy(bytes_->data() + offset, buffer, length);
+    if (++os_->writes == os_->fail_write_at || PowerCut()) return EIO;
+    std::string& bytes = node_->live;
+    if (bytes.size() < offset + length) bytes.resize(offset + length);
+    std::memcpy(bytes.data() + offset, buffer, length);
     return 0;
   }
-  int Flush() override { return ++os_->flushes == os_->fail_flush_at ? EIO : 0; }
+  int Flush() override {
+    if (++os_->flushes == os_->fail_flush_at || PowerCut()) return EIO;
+    node_->durable = node_->live;
+    return 0;
+  }
   int Size(uint64_t* size) override {
-    *size = bytes_->size();
+    *size = node_->live.size();
     return 0;
   }
   int Truncate(uint64_t size) override {
     if (!writable_) return EBADF;
-    bytes_->resize(size);
+    node_->live.resize(size);
+    return 0;
+  }
+
+  int Lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) override {
+    uint64_t at = 0, n = 0;
+    (void)Conflict(offset, length, exclusive, &at, &n);
+    if (n != 0) return wait ? EDEADLK : EAGAIN;
+    (void)Unlock(offset, length);
+    os_->locks[path_].push_back({this, offset, length, exclusive});
+    return 0;
+  }
+  int Unlock(uint64_t offset, uint64_t length) override {
+    auto& held = os_->locks[path_];
+    std::erase_if(held, [&](const MemoryOs::RangeLock& l) {
+      return l.owner == this && l.offset >= offset && l.offset + l.length <= offset + length;
+    });
+    return 0;
+  }
+  int Conflict(uint64_t offset, uint64_t length, bool exclusive, uint64_t* at,
+               uint64_t* conflict_length) override {
+    *at = *conflict_length = 0;
+    for (const MemoryOs::RangeLock& l : os_->locks[path_]) {
+      if (l.owner != this && (exclusive || l.exclusive) &&
+          Overlap(l.offset, l.length, offset, length)) {
+        *at = l.offset;
+        *conflict_length = l.length;
+        break;
+      }
+    }
     return 0;
   }
 
  private:
+  bool PowerCut() { return os_->cut_at != 0 && ++os_->writes_and_flushes >= os_->cut_at; }
+
   MemoryOs* os_;
-  std::shared_ptr<std::string> bytes_;
+  std::string path_;
+  std::shared_ptr<MemoryOs::Node> node_;
   bool writable_;
 };
 
@@ -59,9 +103,9 @@ int MemoryOs::Open(const std::string& path, OsOpen how, std::unique_ptr<OsFile>*
   auto it = files_.find(key);
   if (it == files_.end()) {
     if (how != OsOpen::kCreate) return ENOENT;
-    it = files_.emplace(key, std::make_shared<std::string>()).first;
+    it = files_.emplace(key, std::make_shared<Node>()).first;
   }
-  *file = std::make_unique<MemoryFile>(this, it->second, how != OsOpen::kRead);
+  *file = std::make_unique<MemoryFile>(this, key, it->second, how != OsOpen::kRead);
   return 0;
 }
 
@@ -91,8 +135,15 @@ int MemoryOs::Rename(const std::string& from, const std::string& to) {
 
 std::string& MemoryOs::Contents(const std::string& path) {
   auto& slot = files_[Canonical(path, true)];
-  if (!slot) slot = std::make_shared<std::string>();
-  return *slot;
+  if (!slot) slot = std::make_shared<Node>();
+  return slot->live;
+}
+
+void MemoryOs::Crash() {
+  for (auto& [path, node] : files_)
+    node->live = node->durable;
+  cut_at = 0;
+  writes_and_flushes = 0;
 }
 
 }  // namespace kv

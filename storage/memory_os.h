@@ -1,12 +1,17 @@
 // An in-memory file system behind the operating-system seam, for tests and benchmarks:
 // files are byte strings keyed by absolute path; relative paths start at "/". Writes,
-// flushes and opens are counted so a test can make the N-th one fail.
+// flushes and opens are counted so a test can make the N-th one fail; a power cut can be
+// simulated (every later write and flush fails, then Crash() forgets what was never
+// flushed). Byte-range locks conflict between opens as on the real system; a wait on a
+// conflicting lock answers EDEADLK, since nothing else could release it. The clock
+// stands still unless a test moves it; Sleep moves it.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "storage/os_file.h"
 
@@ -20,19 +25,39 @@ class MemoryOs final : public OsFileSystem {
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int64_t Now() override { return now; }
+  uint64_t Ticks() override { return ticks; }
+  void Sleep(uint32_t hundredths) override { ticks += hundredths; }
 
   // The bytes of a file (created empty when missing).
   std::string& Contents(const std::string& path);
   bool Exists(const std::string& path) const { return files_.count(Canonical(path, true)) != 0; }
+  // Every file loses what was written to it since its last flush.
+  void Crash();
 
   int64_t now = 0;
+  uint64_t ticks = 0;
   // Counters of calls, and the call number (1-based) that fails with EIO; 0: none.
   uint64_t writes = 0, flushes = 0;
   uint64_t fail_write_at = 0, fail_flush_at = 0;
+  // The write-or-flush call number (counted over both, 1-based) from which every write
+  // and flush fails with EIO: the power is cut there. 0: never.
+  uint64_t cut_at = 0;
+  uint64_t writes_and_flushes = 0;
+
+  struct Node {
+    std::string live, durable;
+  };
+  struct RangeLock {
+    const void* owner;
+    uint64_t offset, length;
+    bool exclusive;
+  };
+  // Locks held per path (used by the open files).
+  std::map<std::string, std::vector<RangeLock>> locks;
 
  private:
   static std::string Canonical(const std::string& path, bool);
-  std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::map<std::string, std::shared_ptr<Node>> files_;
 };
 
 }  // namespace kv

@@ -1,4 +1,6 @@
-// The real file system behind the seam: POSIX descriptors, pread/pwrite, fdatasync.
+// The real file system behind the seam: POSIX descriptors, pread/pwrite, fdatasync, and
+// open-file-description locks (F_OFD_SETLK / F_OFD_SETLKW / F_OFD_GETLK), which belong
+// to the descriptor's open file and not to the process.
 #include "storage/os_file.h"
 
 #include <dirent.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace kv {
 namespace {
@@ -61,7 +64,39 @@ class PosixFile final : public OsFile {
 
   int Truncate(uint64_t size) override { return ::ftruncate(fd_, off_t(size)) == 0 ? 0 : errno; }
 
+  int Lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) override {
+    struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
+    while (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
+      if (errno == EINTR) continue;
+      return errno == EACCES ? EAGAIN : errno;
+    }
+    return 0;
+  }
+
+  int Unlock(uint64_t offset, uint64_t length) override {
+    struct flock lock = Range(F_UNLCK, offset, length);
+    return ::fcntl(fd_, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+  }
+
+  int Conflict(uint64_t offset, uint64_t length, bool exclusive, uint64_t* at,
+               uint64_t* conflict_length) override {
+    struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
+    if (::fcntl(fd_, F_OFD_GETLK, &lock) != 0) return errno;
+    *at = lock.l_type == F_UNLCK ? 0 : uint64_t(lock.l_start);
+    *conflict_length = lock.l_type == F_UNLCK ? 0 : uint64_t(lock.l_len);
+    return 0;
+  }
+
  private:
+  static struct flock Range(short type, uint64_t offset, uint64_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(offset);
+    lock.l_len = off_t(length);
+    return lock;
+  }
+
   int fd_;
 };
 
@@ -145,6 +180,16 @@ class PosixFileSystem final : public OsFileSystem {
     struct tm local;
     ::localtime_r(&now, &local);
     return int64_t(now) + local.tm_gmtoff;
+  }
+
+  uint64_t Ticks() override {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 100 + uint64_t(ts.tv_nsec) / 10000000;
+  }
+
+  void Sleep(uint32_t hundredths) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * hundredths));
   }
 };
 

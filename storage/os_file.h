@@ -2,6 +2,9 @@
 // through one small interface, so tests can swap in a file system that fails the N-th
 // write or flush, or forgets what was never flushed. Results are errno values (0 = done);
 // the engine translates them into file error codes.
+//
+// Byte-range locks belong to the open file (one open-file description): two opens of one
+// path conflict even inside one process, and closing one never drops the other's locks.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +24,16 @@ class OsFile {
   [[nodiscard]] virtual int Flush() = 0;
   [[nodiscard]] virtual int Size(uint64_t* size) = 0;
   [[nodiscard]] virtual int Truncate(uint64_t size) = 0;
+
+  // Locks `length` bytes at `offset`, shared or exclusive. Without `wait` a conflicting
+  // lock answers EAGAIN at once; with it the call waits until the lock is granted. A
+  // lock replaces this file's own earlier lock on the same bytes.
+  [[nodiscard]] virtual int Lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) = 0;
+  [[nodiscard]] virtual int Unlock(uint64_t offset, uint64_t length) = 0;
+  // The range of a lock held through another open that conflicts with the one asked for
+  // (`*length` 0 when none does).
+  [[nodiscard]] virtual int Conflict(uint64_t offset, uint64_t length, bool exclusive, uint64_t* at,
+                                     uint64_t* conflict_length) = 0;
 };
 
 enum class OsOpen { kRead, kReadWrite, kCreate };
@@ -41,6 +54,9 @@ class OsFileSystem {
   [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Local time, seconds since 1 January 1970.
   virtual int64_t Now() = 0;
+  // A steady clock in hundredths of a second, and a pause of `hundredths`.
+  virtual uint64_t Ticks() = 0;
+  virtual void Sleep(uint32_t hundredths) = 0;
 };
 
 // The file system the engine uses; the real one unless a test installed another.

@@ -17,9 +17,15 @@
 // Writing. Phase 1: every changed page and then the new header (commit start S, commit
 // end E) go to the area at S = the larger of the old and new used ends, so nothing the
 // header at offset 0 refers to is overwritten; flush; the old header with the new commit
-// start, commit end and change counter goes to offset 0; flush. Phase 2: the pages go to
-// their home blocks and the new header, with commit end = commit start, to offset 0;
-// flush; the file is cut at its new used end.
+// start, commit end and change counter goes to offset 0; flush. From here every program
+// reads the new state from the area. Phase 2: the pages go to their home blocks and the
+// new header, with commit end = commit start, to offset 0; flush; the file is cut at its
+// new used end.
+//
+// Between the phases a commit over several files can still undo the first: the old
+// header goes back to offset 0 with no commit area and a counter above the first
+// phase's (so every program reads the old state again); flush. The old state is whole,
+// since the first phase wrote nothing below the old used end.
 #include <algorithm>
 #include <cassert>
 #include <map>
@@ -146,7 +152,22 @@ void FileObject::EvictClean() {
 
 int FileObject::Commit() {
   if (!Dirty()) return 0;
-  assert(writable_);
+  // A file object used outside an operation (its program's own tools) still writes
+  // under the writer lock.
+  bool own_lock = lock_state_ == LockState::kNone;
+  if (own_lock) {
+    if (int e = TakeWriterLock(true)) return e;
+    lock_state_ = LockState::kWriter;
+  }
+  int error = CommitFirstPhase();
+  if (error == 0) error = CommitSecondPhase();
+  if (own_lock) (void)ReleaseLock();
+  return error;
+}
+
+int FileObject::CommitFirstPhase() {
+  assert(writable_ && !staged_.first_done);
+  if (!Dirty()) return 0;
   // Pages still living in the area of an unfinished commit go home with this one.
   for (const auto& [home, at] : moved_)
     MarkDirty(Load(home));
@@ -176,12 +197,14 @@ int FileObject::Commit() {
   CloseRegionGaps();
 
   // Phase 1: the commit area past both the old and the new used end.
-  Header old_header = disk_header_;
-  Header next = header_;
-  next.change_counter = header_.change_counter + 1;
-  uint64_t area = std::max(old_header.UsedEndOffset(), next.UsedEndOffset());
-  std::vector<uint8_t> pages, image;
-  std::vector<std::pair<int32_t, size_t>> placed;  // block, offset in `pages`
+  Staged& st = staged_;
+  st.old_header = disk_header_;
+  st.next = header_;
+  st.next.change_counter = header_.change_counter + 1;
+  uint64_t area = std::max(st.old_header.UsedEndOffset(), st.next.UsedEndOffset());
+  st.pages.clear();
+  st.placed.clear();
+  std::vector<uint8_t> image;
   for (int32_t block : dirty_) {
     assert(block >= 0);
     Page& page = *Find(block);
@@ -196,38 +219,51 @@ int FileObject::Commit() {
       for (size_t i = 0; !page.IsLeaf() && i < page.Count(); ++i)
         PutLe32(image.data() + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
     }
-    placed.push_back({block, pages.size()});
-    pages.insert(pages.end(), image.begin(), image.end());
+    st.placed.push_back({block, st.pages.size()});
+    st.pages.insert(st.pages.end(), image.begin(), image.end());
   }
-  next.commit_start = uint32_t(area);
-  next.commit_end = uint32_t(area + pages.size() + kHeaderSize);
-  size_t header_at = pages.size();
-  pages.resize(pages.size() + kHeaderSize);
-  EncodeHeader(next, pages.data() + header_at);
+  st.next.commit_start = uint32_t(area);
+  st.next.commit_end = uint32_t(area + st.pages.size() + kHeaderSize);
+  st.header_at = st.pages.size();
+  st.pages.resize(st.pages.size() + kHeaderSize);
+  EncodeHeader(st.next, st.pages.data() + st.header_at);
 
   auto fail = [&](int error) {
     Rollback();
     return error;
   };
-  if (int e = WriteBlocks(area, pages.data(), pages.size())) return fail(e);
+  if (int e = WriteBlocks(area, st.pages.data(), st.pages.size())) return fail(e);
   if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
   uint8_t head[kHeaderSize];
-  Header marker = old_header;
-  marker.commit_start = next.commit_start;
-  marker.commit_end = next.commit_end;
-  marker.change_counter = next.change_counter;
+  Header marker = st.old_header;
+  marker.commit_start = st.next.commit_start;
+  marker.commit_end = st.next.commit_end;
+  marker.change_counter = st.next.change_counter;
   EncodeHeader(marker, head);
   if (int e = WriteBlocks(0, head, kHeaderSize)) return fail(e);
   if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
+  st.first_done = true;
+  return 0;
+}
 
+int FileObject::CommitSecondPhase() {
+  Staged& st = staged_;
+  if (!st.first_done) return 0;
+  st.first_done = false;
+  auto fail = [&](int error) {
+    Rollback();  // the file keeps the new state, read from the commit area
+    return error;
+  };
   // Phase 2: every page at home, then the header with the commit closed.
-  for (size_t i = 0; i < placed.size(); ++i) {
-    size_t from = placed[i].second;
-    size_t to = i + 1 < placed.size() ? placed[i + 1].second : header_at;
-    if (int e = WriteBlocks(BlockOffset(placed[i].first), pages.data() + from, to - from))
+  for (size_t i = 0; i < st.placed.size(); ++i) {
+    size_t from = st.placed[i].second;
+    size_t to = i + 1 < st.placed.size() ? st.placed[i + 1].second : st.header_at;
+    if (int e = WriteBlocks(BlockOffset(st.placed[i].first), st.pages.data() + from, to - from))
       return fail(e);
   }
+  Header next = st.next;
   next.commit_end = next.commit_start;
+  uint8_t head[kHeaderSize];
   EncodeHeader(next, head);
   if (int e = WriteBlocks(0, head, kHeaderSize)) return fail(e);
   if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
@@ -241,7 +277,49 @@ int FileObject::Commit() {
   for (int32_t block : dirty_)
     Find(block)->dirty = false;
   dirty_.clear();
+  st.pages.clear();
+  st.placed.clear();
   EvictClean();
+  return 0;
+}
+
+int FileObject::UndoFirstPhase() {
+  Staged& st = staged_;
+  if (!st.first_done) return 0;
+  st.first_done = false;
+  // The old header, with no commit area and a counter above the first phase's, so that
+  // every program notices and reads the old state again.
+  Header old = st.old_header;
+  old.commit_end = old.commit_start;
+  old.change_counter = st.next.change_counter + 1;
+  uint8_t head[kHeaderSize];
+  EncodeHeader(old, head);
+  int error = WriteBlocks(0, head, kHeaderSize);
+  if (error == 0) error = FileErrorFromOs(os_->Flush());
+  st.pages.clear();
+  st.placed.clear();
+  Rollback();
+  return error;
+}
+
+int FileObject::AbandonCommitArea(bool persist) {
+  Header old = disk_header_;
+  old.commit_end = old.commit_start;
+  if (persist) {
+    old.change_counter += 1;
+    uint8_t head[kHeaderSize];
+    EncodeHeader(old, head);
+    if (int e = WriteBlocks(0, head, kHeaderSize)) return e;
+    if (int e = FileErrorFromOs(os_->Flush())) return e;
+  }
+  for (auto& bucket : cache_)
+    bucket.clear();
+  dirty_.clear();
+  header_dirty_ = false;
+  moved_.clear();
+  occupancy_known_ = false;
+  header_ = old;
+  disk_header_ = old;
   return 0;
 }
 

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <random>
 
 #include "runtime/errors.h"
+#include "storage/qdb_transaction.h"
 
 namespace kv::qdb {
 namespace {
@@ -17,7 +19,7 @@ constexpr int kLineReadLength = 2269;
 constexpr int kLineShortRead = 2274;
 constexpr int kLineWriteLength = 2283;
 
-std::mutex g_registry_mutex;
+std::recursive_mutex g_registry_mutex;
 std::map<std::string, FileObject*>& Registry() {
   static std::map<std::string, FileObject*> registry;
   return registry;
@@ -42,7 +44,7 @@ int FileErrorFromOs(int errno_value) {
 }
 
 int FileObject::Acquire(const ResolvedName& name, Access access, std::string_view owner,
-                        FileObject** out) {
+                        FileObject** out, uint8_t sharing) {
   std::lock_guard lock(g_registry_mutex);
   std::optional<CipherKey> key;
   if (!owner.empty()) key = DeriveCipherKey(owner);
@@ -54,10 +56,7 @@ int FileObject::Acquire(const ResolvedName& name, Access access, std::string_vie
         key.has_value() == file->key_.has_value() && (!key || key->words == file->key_->words);
     if (!same_key) return kErrorInvalidDataFile;
     if (access != Access::kRead && !file->writable_) {
-      std::unique_ptr<OsFile> os;
-      if (int e = Os().Open(file->path_, OsOpen::kReadWrite, &os)) return FileErrorFromOs(e);
-      file->os_ = std::move(os);
-      file->writable_ = true;
+      if (int e = file->ReopenWritable()) return e;
     }
     ++file->users_;
     *out = file;
@@ -68,18 +67,22 @@ int FileObject::Acquire(const ResolvedName& name, Access access, std::string_vie
   file->identity_ = name.identity;
   file->path_ = name.path;
   file->key_ = key;
-  OsOpen how = access == Access::kRead    ? OsOpen::kRead
-               : access == Access::kWrite ? OsOpen::kReadWrite
-                                          : OsOpen::kCreate;
-  if (int e = Os().Open(name.path, how, &file->os_)) {
-    delete file;
-    return FileErrorFromOs(e);
-  }
-  file->writable_ = access != Access::kRead;
-  if (int error = file->RefreshHeader()) {
+  file->sharing_ = sharing & 0x70;
+  file->station_ = uint16_t(std::random_device{}() % kStations);
+  // Denying others needs an exclusive lock, and that needs a descriptor open for writing.
+  bool denies = file->sharing_ != kShareDenyNone && file->sharing_ != kShareCompatibility;
+  OsOpen how = access == Access::kCreate            ? OsOpen::kCreate
+               : access == Access::kWrite || denies ? OsOpen::kReadWrite
+                                                    : OsOpen::kRead;
+  auto fail = [&](int error) {
     delete file;
     return error;
-  }
+  };
+  if (int e = Os().Open(name.path, how, &file->os_)) return fail(FileErrorFromOs(e));
+  file->writable_ = how != OsOpen::kRead;
+  if (int error = file->TakeShareLocks()) return fail(error);
+  if (int error = file->BeginOperation(false)) return fail(error);
+  if (int error = file->EndOperation()) return fail(error);
   file->users_ = 1;
   Registry()[name.identity] = file;
   *out = file;
@@ -90,6 +93,7 @@ void FileObject::Release() {
   std::lock_guard lock(g_registry_mutex);
   assert(users_ > 0);
   if (--users_ > 0) return;
+  LeaveTransaction(*this);
   Registry().erase(identity_);
   delete this;
 }
@@ -111,7 +115,8 @@ int FileObject::WriteBlocks(uint64_t offset, uint8_t* buffer, size_t length) {
   return FileErrorFromOs(e);
 }
 
-int FileObject::RefreshHeader() {
+int FileObject::RefreshHeader(bool* took_over) {
+  if (took_over) *took_over = false;
   uint8_t bytes[kHeaderSize];
   size_t got = 0;
   if (int error = ReadBlocks(0, bytes, kHeaderSize, &got)) return error;
@@ -136,6 +141,7 @@ int FileObject::RefreshHeader() {
   header_ = disk;
   disk_header_ = disk;
   header_loaded_ = true;
+  if (took_over) *took_over = true;
   // An unfinished commit: the copies in the commit area are the current pages.
   uint64_t at = disk.commit_start;
   while (at < disk.commit_end) {

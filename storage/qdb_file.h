@@ -11,6 +11,8 @@
 // ordered map, so page addresses stay put while a page changes its block number).
 // Pages made in memory get provisional negative block numbers, counting down from -1,
 // until a commit places them (qdb_commit.cpp).
+//
+// Locking between programs and the commit states are drawn in qdb_lock.h.
 #pragma once
 
 #include <array>
@@ -24,6 +26,7 @@
 #include "storage/cipher.h"
 #include "storage/os_file.h"
 #include "storage/qdb_format.h"
+#include "storage/qdb_lock.h"
 #include "storage/qdb_names.h"
 #include "storage/qdb_page.h"
 
@@ -42,8 +45,10 @@ class FileObject {
   enum class Access { kRead, kWrite, kCreate };
 
   // Opens (or shares) the file object for `name`. `owner` empty: not enciphered.
+  // `sharing`: the sharing bits of the open mode (0x00, 0x40 shared; 0x10 deny all, 0x20
+  // deny write, 0x30 deny read); a conflict with another program's open is error 5.
   [[nodiscard]] static int Acquire(const ResolvedName& name, Access access, std::string_view owner,
-                                   FileObject** out);
+                                   FileObject** out, uint8_t sharing = kShareDenyNone);
   // Drops one user; the last one closes the disk file.
   void Release();
   int Users() const { return users_; }
@@ -56,8 +61,8 @@ class FileObject {
 
   // Reads the header at offset 0 and takes it over when its change counter grew
   // (then pages of an unfinished commit are found in the commit area). 36 when the
-  // header is short or lacks the magic.
-  [[nodiscard]] int RefreshHeader();
+  // header is short or lacks the magic. `*took_over`: whether the header was taken over.
+  [[nodiscard]] int RefreshHeader(bool* took_over = nullptr);
   Header& header() { return header_; }
   void MarkHeaderDirty() { header_dirty_ = true; }
 
@@ -70,10 +75,37 @@ class FileObject {
   void FreePage(Page& page);
   bool Dirty() const { return header_dirty_ || !dirty_.empty(); }
 
-  // Writes every changed page and the header (two phases; qdb_commit.cpp).
+  // Writes every changed page and the header (two phases; qdb_commit.cpp). A failed
+  // commit forgets the changes (Rollback) and answers the error.
   [[nodiscard]] int Commit();
+  // The two phases on their own, for commits over several files. After the first phase
+  // the new state is the file's (every program reads it from the commit area); until
+  // the second, UndoFirstPhase can still return the file to the old one.
+  [[nodiscard]] int CommitFirstPhase();
+  [[nodiscard]] int CommitSecondPhase();
+  [[nodiscard]] int UndoFirstPhase();
   // Forgets every change since the last commit and re-reads the header.
   void Rollback();
+  // The header at offset 0 names an unfinished commit area (commit start != end).
+  bool CommitAreaPending() const { return disk_header_.commit_start != disk_header_.commit_end; }
+  // Returns to the state before the unfinished commit of the area: for this program
+  // only, or, with `persist` (writer lock held), on disk for every program.
+  [[nodiscard]] int AbandonCommitArea(bool persist);
+
+  // Locking (qdb_lock.cpp). An operation takes the reader or writer lock (waiting, no
+  // time-out), reads the header and, when it grew, drops the page cache; EndOperation
+  // commits (unless deferred) and releases the lock (unless held for a transaction).
+  [[nodiscard]] int BeginOperation(bool write);
+  [[nodiscard]] int EndOperation();
+  // The transaction lock: the writer lock, tried until `hundredths` have passed (32),
+  // calling the lock-wait hook between tries; kept until UnlockTransaction.
+  [[nodiscard]] int LockTransaction(uint64_t hundredths);
+  [[nodiscard]] int UnlockTransaction();
+  LockState lock_state() const { return lock_state_; }
+  bool deferred() const { return deferred_; }
+  void SetDeferred(bool deferred) { deferred_ = deferred; }
+  uint16_t station() const { return station_; }
+  bool CheckInvariants() const;
 
   size_t CachedPages() const;
 
@@ -95,8 +127,28 @@ class FileObject {
   void CloseRegionGaps();
   void EvictClean();
 
+  // Lock helpers (qdb_lock.cpp).
+  [[nodiscard]] int TakeReaderLock();
+  [[nodiscard]] int TakeWriterLock(bool wait);
+  [[nodiscard]] int ReleaseLock();
+  [[nodiscard]] int TakeShareLocks();
+  [[nodiscard]] int ReopenWritable();
+
   std::string identity_;
   std::string path_;
+  uint8_t sharing_ = kShareDenyNone;
+  LockState lock_state_ = LockState::kNone;
+  bool deferred_ = false;
+  uint16_t station_ = 0;
+
+  // A commit between its phases.
+  struct Staged {
+    Header old_header, next;
+    std::vector<uint8_t> pages;                      // every page image, then the header
+    std::vector<std::pair<int32_t, size_t>> placed;  // block, offset in `pages`
+    size_t header_at = 0;
+    bool first_done = false;
+  } staged_;
   std::unique_ptr<OsFile> os_;
   std::optional<CipherKey> key_;
   bool writable_ = false;

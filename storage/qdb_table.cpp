@@ -11,6 +11,7 @@
 #include "storage/qdb_definition.h"
 #include "storage/qdb_file.h"
 #include "storage/qdb_keys.h"
+#include "storage/qdb_transaction.h"
 #include "storage/qdb_tree.h"
 
 namespace kv::qdb {
@@ -30,6 +31,10 @@ class Table {
   bool have_current = false;
   uint32_t current = 0;
   bool read_any = false;
+  // The current record as stored when this table last read or wrote it (data and memo
+  // chunks): PUT writes only over that same image.
+  std::string image;
+  bool full_build = false;
 
   ~Table() {
     if (file) file->Release();
@@ -52,15 +57,47 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// Starts an operation on an open table: the header is read again.
-int Begin(FileInstance& f) {
+// One operation on a file object: the reader or writer lock is taken and the header
+// read again; End commits (unless deferred) and releases the lock. The destructor ends
+// an operation that returned early.
+class Operation {
+ public:
+  Operation(FileObject& file, bool write) : file_(file) {
+    error_ = file.BeginOperation(write);
+    // The header of an open file no longer reads as one.
+    if (error_ == kErrorInvalidDataFile) InternalError(kLineHeaderUnreadable);
+    started_ = error_ == 0;
+  }
+  ~Operation() { (void)End(0); }
+  int error() const { return error_; }
+  // `result` when it is an error, else the commit's result.
+  int End(int result) {
+    if (!started_) return result;
+    started_ = false;
+    int e = file_.EndOperation();
+    return result ? result : e;
+  }
+
+ private:
+  FileObject& file_;
+  int error_ = 0;
+  bool started_ = false;
+};
+
+int CheckOpen(const FileInstance& f) {
   if (!f.table) return kErrorFileNotOpen;
-  if (f.table->file->RefreshHeader() != 0) InternalError(kLineHeaderUnreadable);
+  assert(f.table->file->CheckInvariants());
   return 0;
 }
 
-int Finish(FileObject& file) {
-  return file.Commit();
+// Runs `body` as one operation on the open table of `f`.
+template <typename Body>
+int Run(FileInstance& f, bool write, Body body) {
+  if (int e = CheckOpen(f)) return e;
+  if (write && !f.table->writable) return kErrorAccessDenied;
+  Operation op(*f.table->file, write);
+  if (op.error()) return op.error();
+  return op.End(body());
 }
 
 std::string Stream(FileObject& file, uint32_t table) {
@@ -141,6 +178,17 @@ void ReadMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t recor
   }
 }
 
+// A record's data and memo chunks as stored, one after the other.
+std::string StoredImage(FileObject& file, uint32_t table, uint32_t record) {
+  std::string image;
+  TreeGet(file, DataRecordKey(table, record), &image);
+  std::string prefix = MemoPrefix(table, record);
+  std::string key = prefix, data;
+  while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix))
+    image += key.substr(prefix.size()) + data;
+  return image;
+}
+
 // Reads record `record` into the buffers; false when it does not exist.
 bool ReadRecord(FileInstance& f, uint32_t record) {
   Table& t = *f.table;
@@ -149,6 +197,7 @@ bool ReadRecord(FileInstance& f, uint32_t record) {
   data.resize(f.declaration.record_size, '\0');
   f.record = data;
   ReadMemos(f, *t.file, t.number, record);
+  t.image = StoredImage(*t.file, t.number, record);
   t.have_current = true;
   t.current = record;
   t.read_any = true;
@@ -166,8 +215,16 @@ uint32_t RecordNumberOf(const FileDeclaration& d, const Table& t, std::string_vi
   return GetBe32(data);
 }
 
+int StepIn(FileInstance& f, bool forward);
+
 int Step(FileInstance& f, bool forward) {
-  if (int e = Begin(f)) return e;
+  if (int e = CheckOpen(f)) return e;
+  Operation op(*f.table->file, false);
+  if (op.error()) return op.error();
+  return op.End(StepIn(f, forward));
+}
+
+int StepIn(FileInstance& f, bool forward) {
   Table& t = *f.table;
   if (!t.sequence_set) return kErrorNotAvailable;
   std::string prefix = RunPrefix(t);
@@ -231,16 +288,49 @@ void RemoveEntry(FileObject& file, uint32_t table, int key, const Entry& entry, 
   if (TreeErase(file, entry.key) && count) AdjustCount(file, table, uint8_t(key), -1);
 }
 
-int OpenFileObject(FileInstance& f, FileObject::Access access, FileObject** file,
+int OpenFileObject(FileInstance& f, FileObject::Access access, uint8_t sharing, FileObject** file,
                    std::string* table_name) {
   if (int e = CheckDeclaration(f.declaration)) return e;
   ResolvedName name;
   if (int e = ResolveName(f.declaration.name, &name)) return e;
   *table_name = name.table;
-  return FileObject::Acquire(name, access, f.declaration.owner, file);
+  return FileObject::Acquire(name, access, f.declaration.owner, file, sharing);
+}
+
+// Creates table `name` in `file` (an operation holding the writer lock): an existing
+// table of that name loses its records and takes the new definition.
+void CreateTable(FileInstance& f, FileObject& file, const std::string& name) {
+  uint32_t number = 0;
+  if (FindTable(file, name, &number)) {
+    std::string prefix;
+    AppendBe32(prefix, number);
+    EraseRun(file, prefix);
+  } else {
+    // A new table number: one above the highest in the file.
+    std::string key(1, char(kKindTableName)), data;
+    while (TreeSeek(file, key, Seek::kAfter, &key, &data) && uint8_t(key[0]) == kKindTableName)
+      number = std::max(number, data.size() == 4 ? GetBe32(data) : 0);
+    ++number;
+    TreePut(file, TableNameKey(name), NumberData(number));
+  }
+  std::string stream = WriteDefinition(DefinitionOf(f.declaration));
+  uint16_t chunk = 0;
+  for (size_t at = 0; at < stream.size(); at += kDefinitionChunk, ++chunk)
+    TreePut(file, DefinitionChunkKey(number, chunk),
+            std::string_view(stream).substr(at, kDefinitionChunk));
+  std::string zero(8, '\0');
+  TreePut(file, CountKey(number, kKindData), zero);
+  for (size_t k = 0; k < f.declaration.keys.size(); ++k)
+    TreePut(file, CountKey(number, uint8_t(k)), zero);
 }
 
 }  // namespace
+
+// Operation bodies, run under the lock by the public functions.
+int AddIn(FileInstance& f);
+int PutIn(FileInstance& f);
+int DeleteIn(FileInstance& f);
+int DuplicateIn(FileInstance& f, int key, bool* duplicate);
 
 int CheckDeclaration(const FileDeclaration& d) {
   if (d.record_size > kMaxRecordSize || d.keys.size() > kMaxKeys) return kErrorInvalidDeclaration;
@@ -284,52 +374,45 @@ int Create(FileInstance& f) {
   if (!(f.declaration.attributes & kFileCreate)) return kErrorNoCreateAttribute;
   FileObject* file = nullptr;
   std::string name;
-  if (int e = OpenFileObject(f, FileObject::Access::kCreate, &file, &name)) return e;
-  uint32_t number = 0;
-  if (FindTable(*file, name, &number)) {
-    std::string prefix;
-    AppendBe32(prefix, number);
-    EraseRun(*file, prefix);
-  } else {
-    // A new table number: one above the highest in the file.
-    std::string key(1, char(kKindTableName)), data;
-    while (TreeSeek(*file, key, Seek::kAfter, &key, &data) && uint8_t(key[0]) == kKindTableName)
-      number = std::max(number, data.size() == 4 ? GetBe32(data) : 0);
-    ++number;
-    TreePut(*file, TableNameKey(name), NumberData(number));
+  if (int e = OpenFileObject(f, FileObject::Access::kCreate, kShareDenyNone, &file, &name))
+    return e;
+  int error;
+  {
+    Operation op(*file, true);
+    if (op.error() == 0) CreateTable(f, *file, name);
+    error = op.error() ? op.error() : op.End(0);
   }
-  std::string stream = WriteDefinition(DefinitionOf(f.declaration));
-  uint16_t chunk = 0;
-  for (size_t at = 0; at < stream.size(); at += kDefinitionChunk, ++chunk)
-    TreePut(*file, DefinitionChunkKey(number, chunk),
-            std::string_view(stream).substr(at, kDefinitionChunk));
-  std::string zero(8, '\0');
-  TreePut(*file, CountKey(number, kKindData), zero);
-  for (size_t k = 0; k < f.declaration.keys.size(); ++k)
-    TreePut(*file, CountKey(number, uint8_t(k)), zero);
-  int error = file->Commit();
   file->Release();
   return error;
 }
 
-int Open(FileInstance& f, uint8_t mode) {
-  if (f.table) return kErrorAlreadyOpen;
-  bool writable = (mode & 3) != 0;
-  FileObject* file = nullptr;
-  std::string name;
-  if (int e = OpenFileObject(f, writable ? FileObject::Access::kWrite : FileObject::Access::kRead,
-                             &file, &name))
-    return e;
+namespace {
+
+// Opens the table of `file` for `f`: finds it, compares the definition.
+int OpenTable(FileInstance& f, FileObject* file, const std::string& name, bool writable,
+              bool create) {
   uint32_t number = 0;
-  if (!FindTable(*file, name, &number)) {
-    file->Release();
-    return kErrorFileNotFound;
+  int error = 0;
+  {
+    Operation op(*file, create);
+    error = op.error();
+    if (error == 0 && !FindTable(*file, name, &number)) {
+      if (create) {
+        CreateTable(f, *file, name);
+        FindTable(*file, name, &number);
+      } else {
+        error = kErrorFileNotFound;
+      }
+    }
+    Definition stored;
+    if (error == 0 && (!ReadDefinition(Stream(*file, number), &stored) ||
+                       !SameLayout(stored, DefinitionOf(f.declaration))))
+      error = kErrorInvalidDeclaration;
+    error = op.End(error);
   }
-  Definition stored;
-  if (!ReadDefinition(Stream(*file, number), &stored) ||
-      !SameLayout(stored, DefinitionOf(f.declaration))) {
+  if (error) {
     file->Release();
-    return kErrorInvalidDeclaration;
+    return error;
   }
   f.table.reset(new Table());
   f.table->file = file;
@@ -339,6 +422,28 @@ int Open(FileInstance& f, uint8_t mode) {
   return 0;
 }
 
+}  // namespace
+
+int Open(FileInstance& f, uint8_t mode) {
+  if (f.table) return kErrorAlreadyOpen;
+  bool writable = (mode & 3) != 0;
+  FileObject* file = nullptr;
+  std::string name;
+  if (int e = OpenFileObject(f, writable ? FileObject::Access::kWrite : FileObject::Access::kRead,
+                             mode & 0x70, &file, &name))
+    return e;
+  return OpenTable(f, file, name, writable, false);
+}
+
+int OpenCreating(FileInstance& f, uint8_t mode) {
+  if (f.table) return kErrorAlreadyOpen;
+  if (!(f.declaration.attributes & kFileCreate)) return kErrorNoCreateAttribute;
+  FileObject* file = nullptr;
+  std::string name;
+  if (int e = OpenFileObject(f, FileObject::Access::kCreate, mode & 0x70, &file, &name)) return e;
+  return OpenTable(f, file, name, true, true);
+}
+
 int Close(FileInstance& f) {
   if (!f.table) return kErrorFileNotOpen;
   f.table.reset();
@@ -346,9 +451,11 @@ int Close(FileInstance& f) {
 }
 
 int Add(FileInstance& f) {
-  if (int e = Begin(f)) return e;
+  return Run(f, true, [&] { return AddIn(f); });
+}
+
+int AddIn(FileInstance& f) {
   Table& t = *f.table;
-  if (!t.writable) return kErrorAccessDenied;
   const FileDeclaration& d = f.declaration;
   FileObject& file = *t.file;
   uint32_t number = file.header().last_record + 1;
@@ -369,7 +476,8 @@ int Add(FileInstance& f) {
   WriteMemos(f, file, t.number, number);
   t.have_current = true;
   t.current = number;
-  return Finish(file);
+  t.image = StoredImage(file, t.number, number);
+  return 0;
 }
 
 namespace {
@@ -377,9 +485,7 @@ namespace {
 // Starts PUT or DELETE: the table must be writable and a record read; `old` gets the
 // record as stored.
 int BeginChange(FileInstance& f, std::string* old) {
-  if (int e = Begin(f)) return e;
   Table& t = *f.table;
-  if (!t.writable) return kErrorAccessDenied;
   if (!t.have_current) return kErrorNotAvailable;
   if (!TreeGet(*t.file, DataRecordKey(t.number, t.current), old)) return kErrorRecordNotFound;
   old->resize(f.declaration.record_size, '\0');
@@ -389,9 +495,15 @@ int BeginChange(FileInstance& f, std::string* old) {
 }  // namespace
 
 int Put(FileInstance& f) {
+  return Run(f, true, [&] { return PutIn(f); });
+}
+
+int PutIn(FileInstance& f) {
   std::string old;
   if (int e = BeginChange(f, &old)) return e;
   Table& t = *f.table;
+  // Another program (or another buffer of this one) changed the record since it was read.
+  if (StoredImage(*t.file, t.number, t.current) != t.image) return kErrorChangedByOther;
   const FileDeclaration& d = f.declaration;
   FileObject& file = *t.file;
   std::vector<Entry> before, after;
@@ -410,10 +522,15 @@ int Put(FileInstance& f) {
   }
   TreePut(file, DataRecordKey(t.number, t.current), f.record);
   WriteMemos(f, file, t.number, t.current);
-  return Finish(file);
+  t.image = StoredImage(file, t.number, t.current);
+  return 0;
 }
 
 int Delete(FileInstance& f) {
+  return Run(f, true, [&] { return DeleteIn(f); });
+}
+
+int DeleteIn(FileInstance& f) {
   std::string old;
   if (int e = BeginChange(f, &old)) return e;
   Table& t = *f.table;
@@ -427,7 +544,7 @@ int Delete(FileInstance& f) {
   TreeErase(file, DataRecordKey(t.number, t.current));
   AdjustCount(file, t.number, kKindData, -1);
   t.have_current = false;
-  return Finish(file);
+  return 0;
 }
 
 int Build(FileInstance& f) {
@@ -495,8 +612,7 @@ int Previous(FileInstance& f) {
 }
 
 int Get(FileInstance& f, uint32_t record_number) {
-  if (int e = Begin(f)) return e;
-  return ReadRecord(f, record_number) ? 0 : kErrorRecordNotFound;
+  return Run(f, false, [&] { return ReadRecord(f, record_number) ? 0 : kErrorRecordNotFound; });
 }
 
 int Position(FileInstance& f, int key, std::string* position) {
@@ -527,13 +643,15 @@ int Reset(FileInstance& f, int key, std::string_view position) {
 
 int Reget(FileInstance& f, int key, std::string_view position) {
   (void)key;
-  if (int e = Begin(f)) return e;
-  if (position.size() < 4) return kErrorRecordNotFound;
-  return ReadRecord(f, GetBe32(position)) ? 0 : kErrorRecordNotFound;
+  if (position.size() < 4) return f.table ? kErrorRecordNotFound : kErrorFileNotOpen;
+  return Run(f, false, [&] { return ReadRecord(f, GetBe32(position)) ? 0 : kErrorRecordNotFound; });
 }
 
 int Duplicate(FileInstance& f, int key, bool* duplicate) {
-  if (int e = Begin(f)) return e;
+  return Run(f, false, [&] { return DuplicateIn(f, key, duplicate); });
+}
+
+int DuplicateIn(FileInstance& f, int key, bool* duplicate) {
   Table& t = *f.table;
   const FileDeclaration& d = f.declaration;
   *duplicate = false;
@@ -556,17 +674,37 @@ int Duplicate(FileInstance& f, int key, bool* duplicate) {
 }
 
 int Records(FileInstance& f, uint32_t* count) {
-  if (int e = Begin(f)) return e;
-  *count = CountOf(*f.table->file, f.table->number, kKindData);
-  return 0;
+  return Run(f, false, [&] {
+    *count = CountOf(*f.table->file, f.table->number, kKindData);
+    return 0;
+  });
 }
 
 int Bytes(FileInstance& f, uint32_t* bytes) {
-  if (int e = Begin(f)) return e;
-  Table& t = *f.table;
-  *bytes = t.read_any ? f.declaration.record_size
-                      : CountOf(*t.file, t.number, kKindData) * f.declaration.record_size;
-  return 0;
+  return Run(f, false, [&] {
+    Table& t = *f.table;
+    *bytes = t.read_any ? f.declaration.record_size
+                        : CountOf(*t.file, t.number, kKindData) * f.declaration.record_size;
+    return 0;
+  });
+}
+
+FileObject* TableFile(FileInstance& f) {
+  return f.table ? f.table->file : nullptr;
+}
+
+bool* TableFullBuild(FileInstance& f) {
+  return f.table ? &f.table->full_build : nullptr;
+}
+
+int LookupTable(FileInstance& f, std::string_view name, std::string* stored) {
+  stored->clear();
+  return Run(f, false, [&] {
+    uint32_t number = 0;
+    std::string upper = UpperCase(name);
+    if (FindTable(*f.table->file, upper, &number)) *stored = upper;
+    return 0;
+  });
 }
 
 std::string Name(const FileInstance& f) {

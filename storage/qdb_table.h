@@ -1,9 +1,14 @@
 // The data-file driver: the operations that file statements pass on, on a FileInstance
 // (declaration, record buffer, memo buffers, open state). Each returns 0 or a file error
-// code (2, 5, 33, 35, 36, 37, 40, 45, 47, 52, 54, 75, 79, or 300 + n for an
+// code (2, 5, 32, 33, 35, 36, 37, 40, 45, 47, 52, 54, 75, 79, 89, or 300 + n for an
 // operating-system failure); it never posts: the statement layer records the result as
-// the file's last error and posts it. Changes are committed at the end of each
-// operation. Keys are numbered from 0 in declaration order.
+// the file's last error and posts it. Keys are numbered from 0 in declaration order.
+//
+// Every operation that reads or writes the file takes the reader or writer lock for its
+// own duration (waiting as long as another program's operation runs), reads the header
+// again (so another program's commit is seen at once), and at its end commits its
+// changes and releases the lock; within a transaction (BeginTransaction) its changes
+// wait for CommitTransaction instead. See qdb_lock.h and qdb_transaction.h.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +28,7 @@ constexpr int kErrorAlreadyOpen = 52;
 constexpr int kErrorNoCreateAttribute = 54;
 constexpr int kErrorInvalidFieldType = 75;
 constexpr int kErrorUnsupportedType = 79;
+constexpr int kErrorChangedByOther = 89;
 
 constexpr int kRecordOrder = -1;  // `key` argument meaning "the file" (record order)
 
@@ -35,10 +41,15 @@ constexpr int kRecordOrder = -1;  // `key` argument meaning "the file" (record o
 // CREATE: creates the disk file when missing and the table (an existing table of that
 // name loses its records and takes the new definition), then closes it.
 [[nodiscard]] int Create(FileInstance& file);
+// OPEN that creates the disk file and the table when they are missing (an existing table
+// keeps its records).
+[[nodiscard]] int OpenCreating(FileInstance& file, uint8_t mode);
 [[nodiscard]] int Close(FileInstance& file);
 bool IsOpen(const FileInstance& file);
 
 [[nodiscard]] int Add(FileInstance& file);
+// PUT: 89 and nothing written when the stored record (data or memos) is no longer the
+// one this buffer last read or wrote; 35 when it is gone.
 [[nodiscard]] int Put(FileInstance& file);
 [[nodiscard]] int Delete(FileInstance& file);
 // BUILD: every key and the count records made again from the data records; 40 (and
@@ -67,5 +78,30 @@ bool IsOpen(const FileInstance& file);
 // NAME: the full path as opened, plus "\!" and the table name unless it is "UNNAMED";
 // the declared name when the file is not open.
 std::string Name(const FileInstance& file);
+
+// Transactions (operation codes in brackets).
+// LOCK (0x15): takes the file's writer lock for a transaction, trying until `seconds`
+// × 100 hundredths have passed (then 32), calling the lock-wait hook (qdb_lock.h,
+// SetLockWaitHook) between tries; 0 seconds: one try.
+[[nodiscard]] int LockFile(FileInstance& file, int seconds);
+// BEGIN (0x16): puts the file on the program's transaction list; its changes wait.
+[[nodiscard]] int BeginTransaction(FileInstance& file);
+// COMMIT (0x08): commits every file of the list as one unit (qdb_transaction.h); later
+// calls for the other files of the same list find it empty and answer 0.
+[[nodiscard]] int CommitTransaction(FileInstance& file);
+// ROLLBACK (0x28): every file of the list returns to its state on disk.
+[[nodiscard]] int RollbackTransaction(FileInstance& file);
+// UNLOCK (0x32): releases the lock of LockFile.
+[[nodiscard]] int UnlockFile(FileInstance& file);
+// SEND (0x3C): "TCF=name" sets the transaction control file (result empty);
+// "FULLBUILD" answers the table's full-build switch ("ON"/"OFF"), "FULLBUILD=value"
+// sets it (on when the value starts with "ON") and answers the switch as it was;
+// "PNM=name" answers the stored name of that table in the open file, or empty; every
+// other text ("QUICKSCAN=on", "QUICKSCAN=off", "Recover=10" ...) answers empty. Option
+// names are matched without regard to case. Never an error.
+[[nodiscard]] int Send(FileInstance& file, std::string_view option, std::string* result);
+// After every operation: commits and releases what an operation left pending (the
+// driver's operations finish their own work, so this is normally nothing).
+[[nodiscard]] int FinishPendingWork(FileInstance& file);
 
 }  // namespace kv::qdb

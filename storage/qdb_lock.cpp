@@ -1,0 +1,168 @@
+// Reader, writer and transaction locks of a file object; see qdb_lock.h.
+#include <cassert>
+#include <cerrno>
+
+#include "storage/qdb_file.h"
+#include "storage/qdb_transaction.h"
+
+namespace kv::qdb {
+namespace {
+
+constexpr int kLineUnlockFailed = 2358;
+
+LockWaitHook g_lock_wait_hook = nullptr;
+
+}  // namespace
+
+void SetLockWaitHook(LockWaitHook hook) {
+  g_lock_wait_hook = hook;
+}
+LockWaitHook GetLockWaitHook() {
+  return g_lock_wait_hook;
+}
+
+bool FileObject::CheckInvariants() const {
+  if (station_ >= kStations) return false;
+  if (lock_state_ == LockState::kReader && Dirty()) return false;
+  if ((lock_state_ == LockState::kWriter || lock_state_ == LockState::kHeld) && !writable_)
+    return false;
+  return true;
+}
+
+int FileObject::TakeShareLocks() {
+  bool deny_read = sharing_ == kShareDenyAll || sharing_ == kShareDenyRead;
+  if (int e = os_->Lock(kOpenMark, 1, deny_read, false))
+    return e == EAGAIN ? kErrorAccessDenied : FileErrorFromOs(e);
+  bool deny_write = sharing_ == kShareDenyWrite;
+  if (deny_write || writable_) {
+    if (int e = os_->Lock(kWriteMark, 1, deny_write, false))
+      return e == EAGAIN ? kErrorAccessDenied : FileErrorFromOs(e);
+  }
+  return 0;
+}
+
+int FileObject::TakeReaderLock() {
+  // On a read-only open the station byte can only be locked shared; readers then never
+  // collide, and the writer's exclusive range still excludes them.
+  bool exclusive = writable_;
+  for (int moves = 0;; ++moves) {
+    int e = os_->Lock(kLockBase + station_, 1, exclusive, false);
+    if (e == 0) return 0;
+    if (e != EAGAIN) return FileErrorFromOs(e);
+    uint64_t at = 0, length = 0;
+    if (int c = os_->Conflict(kLockBase + station_, 1, exclusive, &at, &length))
+      return FileErrorFromOs(c);
+    if (length == 0) continue;  // released in between
+    if (length == 1 && moves < kStations) {
+      station_ = uint16_t((station_ + 1) % kStations);  // another station's byte
+      continue;
+    }
+    // A writer (or every station taken): wait for this station's byte.
+    e = os_->Lock(kLockBase + station_, 1, exclusive, true);
+    return FileErrorFromOs(e);
+  }
+}
+
+int FileObject::TakeWriterLock(bool wait) {
+  int e = os_->Lock(kLockBase, kStations, true, wait);
+  if (e == EAGAIN) return kErrorFileLocked;
+  return FileErrorFromOs(e);
+}
+
+int FileObject::ReleaseLock() {
+  uint64_t length = lock_state_ == LockState::kReader ? 1 : kStations;
+  uint64_t offset = lock_state_ == LockState::kReader ? kLockBase + station_ : kLockBase;
+  lock_state_ = LockState::kNone;
+  if (os_->Unlock(offset, length) != 0) InternalError(kLineUnlockFailed);
+  return 0;
+}
+
+int FileObject::BeginOperation(bool write) {
+  assert(CheckInvariants());
+  if (write && !writable_) return kErrorAccessDenied;
+  switch (lock_state_) {
+    case LockState::kNone:
+      if (int e = write ? TakeWriterLock(true) : TakeReaderLock()) return e;
+      lock_state_ = write ? LockState::kWriter : LockState::kReader;
+      break;
+    case LockState::kReader:
+      if (!write) break;
+      // Escalation: the reader access ends, and the writer reads the newest state.
+      (void)ReleaseLock();
+      if (int e = TakeWriterLock(true)) return e;
+      lock_state_ = LockState::kWriter;
+      break;
+    case LockState::kWriter:
+    case LockState::kHeld:
+      break;
+  }
+  bool took_over = false;
+  if (int e = RefreshHeader(&took_over)) {
+    (void)EndOperation();
+    return e;
+  }
+  // Another program's commit over several files may have stopped between files.
+  if (took_over && CommitAreaPending()) {
+    if (int e = ResolveInterruptedTransaction(*this)) {
+      (void)EndOperation();
+      return e;
+    }
+  }
+  return 0;
+}
+
+int FileObject::EndOperation() {
+  assert(CheckInvariants());
+  int error = deferred_ ? 0 : Commit();
+  bool keep = lock_state_ == LockState::kHeld || lock_state_ == LockState::kNone ||
+              (lock_state_ == LockState::kWriter && deferred_ && Dirty());
+  if (!keep) (void)ReleaseLock();
+  return error;
+}
+
+int FileObject::LockTransaction(uint64_t hundredths) {
+  assert(CheckInvariants());
+  if (!writable_) return kErrorAccessDenied;
+  if (lock_state_ == LockState::kHeld) return 0;
+  if (lock_state_ == LockState::kWriter) {  // kept by deferred changes
+    lock_state_ = LockState::kHeld;
+    return 0;
+  }
+  if (lock_state_ == LockState::kReader) (void)ReleaseLock();
+  uint64_t start = Os().Ticks();
+  while (true) {
+    int e = TakeWriterLock(false);
+    if (e == 0) break;
+    if (e != kErrorFileLocked) return e;
+    if (Os().Ticks() - start >= hundredths) return kErrorFileLocked;
+    if (LockWaitHook hook = g_lock_wait_hook) hook();
+    Os().Sleep(1);
+  }
+  lock_state_ = LockState::kHeld;
+  return 0;
+}
+
+int FileObject::UnlockTransaction() {
+  assert(CheckInvariants());
+  if (lock_state_ != LockState::kHeld) return 0;
+  if (deferred_ && Dirty()) {
+    lock_state_ = LockState::kWriter;  // the changes keep the lock until commit or rollback
+    return 0;
+  }
+  return ReleaseLock();
+}
+
+int FileObject::ReopenWritable() {
+  std::unique_ptr<OsFile> os;
+  if (int e = Os().Open(path_, OsOpen::kReadWrite, &os)) return FileErrorFromOs(e);
+  // Locks belong to the open file: the old one's go with it and are taken again.
+  os_ = std::move(os);
+  writable_ = true;
+  if (int e = TakeShareLocks()) return e;
+  if (lock_state_ == LockState::kHeld || lock_state_ == LockState::kWriter)
+    return TakeWriterLock(true);
+  if (lock_state_ == LockState::kReader) return TakeReaderLock();
+  return 0;
+}
+
+}  // namespace kv::qdb

@@ -1,0 +1,73 @@
+// Locks between programs that share a data file, and the lock and commit states of a
+// file object.
+//
+// Lock area: byte-range locks on one open file (open-file-description locks), far past
+// any data, so they never cover bytes that are read or written:
+//   OFFSET                    SIZE  MEANING
+//   0x80000000 + s            1     reader lock of station s (0..1022), held for one
+//                                   operation; exclusive when the file is open for
+//                                   writing (two readers on one byte: the later one moves
+//                                   its station up), shared on a read-only open
+//   0x80000000                1023  writer lock: every station byte, exclusive
+//   0x800003FF                1     open mark: shared by every open of the file; taken
+//                                   exclusive by an open that denies reading (0x10, 0x30)
+//   0x80000400                1     write mark: shared by every open for writing; taken
+//                                   exclusive by an open that denies writing (0x20)
+//   0x80000400 + r + 1        1     hold on record r (not used by this program)
+// A station number is drawn at random when the file object is made and moved up by one
+// (wrapping at 1023) whenever its byte is another station's.
+//
+// States of a file object (one per disk file in the program), with the function that
+// makes each transition:
+//
+//            BeginOperation(read)              BeginOperation(write)
+//   kNone ------------------------> kReader --------------------------> kWriter
+//     |  \                              |        (escalation: the reader   |  |
+//     |   \  BeginOperation(write)      |         lock goes, the writer    |  |
+//     |    '----------------------------|-------- lock comes, the header   |  |
+//     |                                 |         is read again)           |  |
+//     |<------------- EndOperation -----'                                  |  |
+//     |<------------- EndOperation (commit unless deferred) ---------------'  |
+//     |                                                                       |
+//     |  LockTransaction (tries until its time-out, else 32)    deferred and  |
+//     '-------------------------------------------------------> kHeld <-------'
+//                                                     LockTransaction   |
+//   kHeld --UnlockTransaction--> kNone (kWriter when changes are still deferred)
+//
+// In kHeld operations take and release no lock. Deferral (BeginTransaction) keeps each
+// operation's changes as dirty pages; a deferred kWriter keeps its lock at the end of an
+// operation while changes wait, so no other program writes under them.
+//
+// Invariants (CheckInvariants, asserted on entry to the public driver functions):
+// changed pages exist only under the writer lock (kWriter or kHeld) or, for a program's
+// own file objects used outside operations, in kNone; a reader never holds changes; the
+// station number lies in 0..1022.
+#pragma once
+
+#include <cstdint>
+
+namespace kv::qdb {
+
+constexpr uint64_t kLockBase = 0x80000000u;
+constexpr uint16_t kStations = 1023;
+constexpr uint64_t kOpenMark = kLockBase + 0x3FF;
+constexpr uint64_t kWriteMark = kLockBase + 0x400;
+
+// Sharing bits of an open mode.
+constexpr uint8_t kShareCompatibility = 0x00;
+constexpr uint8_t kShareDenyAll = 0x10;
+constexpr uint8_t kShareDenyWrite = 0x20;
+constexpr uint8_t kShareDenyRead = 0x30;
+constexpr uint8_t kShareDenyNone = 0x40;
+
+constexpr int kErrorFileLocked = 32;
+
+enum class LockState { kNone, kReader, kWriter, kHeld };
+
+// Called between the tries of the transaction lock, so that window events go through
+// while a program waits. None by default.
+using LockWaitHook = void (*)();
+void SetLockWaitHook(LockWaitHook hook);
+LockWaitHook GetLockWaitHook();
+
+}  // namespace kv::qdb

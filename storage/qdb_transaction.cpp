@@ -1,0 +1,259 @@
+// Transactions over several files and their recovery; see qdb_transaction.h.
+#include "storage/qdb_transaction.h"
+
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+#include "storage/file_instance.h"
+#include "storage/qdb_keys.h"
+#include "storage/qdb_table.h"
+#include "storage/qdb_tree.h"
+
+namespace kv::qdb {
+namespace {
+
+constexpr FieldDeclaration kControlFields[] = {{"TCF:NUMBER", FieldType::kULong, 0, 4}};
+constexpr int32_t kControlKeyComponents[] = {1};
+constexpr KeyDeclaration kControlKeys[] = {{"TCF:KEYNUMBER", 0, kControlKeyComponents}};
+
+FileDeclaration ControlDeclaration(std::string_view path) {
+  return {"TransactionControl", "TCF", path,           "",           "",
+          kFileCreate,          4,     kControlFields, kControlKeys, {}};
+}
+
+std::string& ControlName() {
+  static std::string name = "fleetway.tcf";
+  return name;
+}
+
+std::vector<FileObject*>& List() {
+  static std::vector<FileObject*> list;
+  return list;
+}
+
+void SetNumber(FileInstance& control, uint32_t number) {
+  for (int i = 0; i < 4; ++i)
+    control.record[size_t(i)] = char(number >> (8 * i));
+}
+
+// Whether the control file holds the entry `number` (the instance is open).
+[[nodiscard]] int HasEntry(FileInstance& control, uint32_t number, bool* present) {
+  ClearRecord(control);
+  SetNumber(control, number);
+  return Duplicate(control, 0, present);
+}
+
+std::string MarkerPrefix() {
+  return std::string(1, char(kKindTransaction));
+}
+
+void EraseMarkers(FileObject& file) {
+  std::string key = MarkerPrefix();
+  while (TreeSeek(file, key, Seek::kAtOrAfter, &key, nullptr) &&
+         uint8_t(key[0]) == kKindTransaction)
+    TreeErase(file, key);
+}
+
+// Adds the entry for a new transaction; its number in `*number`.
+[[nodiscard]] int AddEntry(FileInstance& control, uint32_t* number) {
+  *number = uint32_t(Os().Now());
+  while (true) {
+    bool taken = false;
+    if (int e = HasEntry(control, *number, &taken)) return e;
+    if (!taken) {
+      int e = Add(control);
+      if (e != kErrorDuplicateKey) return e;  // another program took it meanwhile
+    }
+    ++*number;
+  }
+}
+
+[[nodiscard]] int RemoveEntry(FileInstance& control, uint32_t number) {
+  ClearRecord(control);
+  SetNumber(control, number);
+  if (int e = SetFromRecord(control, 0)) return e;
+  if (int e = Next(control)) return e;
+  if (GetLe32(reinterpret_cast<const uint8_t*>(control.record.data())) != number)
+    return kErrorRecordNotFound;
+  return Delete(control);
+}
+
+// Commits two or more files through the control file.
+int CommitSeveral(const std::vector<FileObject*>& files) {
+  auto rollback_all = [&] {
+    for (FileObject* file : files)
+      file->Rollback();
+  };
+  const std::string control_name = ControlName();
+  FileInstance control(ControlDeclaration(control_name));
+  if (int e = OpenCreating(control, 0x42)) {
+    rollback_all();
+    return e;
+  }
+  uint32_t number = 0;
+  if (int e = AddEntry(control, &number)) {
+    rollback_all();
+    return e;
+  }
+  std::string marker = MarkerPrefix();
+  AppendBe32(marker, number);
+  marker += Name(control);
+  marker.push_back('\0');
+
+  int error = 0;
+  size_t done = 0;
+  for (; done < files.size(); ++done) {
+    FileObject& file = *files[done];
+    EraseMarkers(file);
+    TreePut(file, marker, {});
+    if ((error = file.CommitFirstPhase()) != 0) break;  // that file is rolled back
+  }
+  bool committed = false;
+  if (error == 0) {
+    int removed = RemoveEntry(control, number);
+    // The control file decides: the transaction is done exactly when the entry is gone.
+    bool present = true;
+    if (HasEntry(control, number, &present) == 0 && !present) committed = true;
+    if (!committed) error = removed ? removed : kErrorAccessDenied;
+  }
+  if (!committed) {
+    bool undone = true;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (i < done) {
+        if (files[i]->UndoFirstPhase() != 0) undone = false;
+      } else {
+        files[i]->Rollback();
+      }
+    }
+    // With every first phase undone the entry is no longer needed; otherwise it stays, so
+    // that the next program undoes what is left.
+    if (undone) (void)RemoveEntry(control, number);
+    (void)Close(control);
+    return error;
+  }
+  (void)Close(control);
+  for (FileObject* file : files) {
+    int e = file->CommitSecondPhase();
+    if (error == 0) error = e;
+  }
+  return error;
+}
+
+}  // namespace
+
+void SetControlFileName(std::string name) {
+  ControlName() = std::move(name);
+}
+const std::string& ControlFileName() {
+  return ControlName();
+}
+
+void JoinTransaction(FileObject& file) {
+  auto& list = List();
+  if (std::find(list.begin(), list.end(), &file) == list.end()) list.push_back(&file);
+  file.SetDeferred(true);
+}
+
+int CommitTransactionList() {
+  std::vector<FileObject*> files;
+  files.swap(List());
+  std::vector<FileObject*> changed;
+  for (FileObject* file : files) {
+    file->SetDeferred(false);
+    if (file->Dirty()) changed.push_back(file);
+  }
+  int error = 0;
+  if (changed.size() == 1) {
+    error = changed[0]->Commit();
+  } else if (changed.size() > 1) {
+    error = CommitSeveral(changed);
+  }
+  // Writer locks kept for the deferred changes go now (the transaction lock stays).
+  for (FileObject* file : files) {
+    int e = file->EndOperation();
+    if (error == 0) error = e;
+  }
+  return error;
+}
+
+void RollbackTransactionList() {
+  std::vector<FileObject*> files;
+  files.swap(List());
+  for (FileObject* file : files) {
+    file->SetDeferred(false);
+    if (file->Dirty()) file->Rollback();
+    (void)file->EndOperation();
+  }
+}
+
+void LeaveTransaction(FileObject& file) {
+  std::erase(List(), &file);
+}
+
+int ResolveInterruptedTransaction(FileObject& file) {
+  std::string key = MarkerPrefix();
+  while (TreeSeek(file, key, Seek::kAfter, &key, nullptr) && uint8_t(key[0]) == kKindTransaction) {
+    if (key.size() < 6 || key.back() != '\0') continue;
+    uint32_t number = GetBe32(key, 1);
+    std::string control_name = key.substr(5, key.size() - 6);
+    FileInstance control(ControlDeclaration(control_name));
+    int e = Open(control, 0x40);
+    if (e == kErrorFileNotFound) continue;  // no control file: nothing is pending there
+    if (e) return e;
+    bool present = false;
+    e = HasEntry(control, number, &present);
+    (void)Close(control);
+    if (e) return e;
+    if (present) {
+      bool writer =
+          file.lock_state() == LockState::kWriter || file.lock_state() == LockState::kHeld;
+      return file.AbandonCommitArea(writer);
+    }
+  }
+  return 0;
+}
+
+// The driver's transaction operations (qdb_table.h).
+
+int LockFile(FileInstance& f, int seconds) {
+  FileObject* file = TableFile(f);
+  if (!file) return kErrorFileNotOpen;
+  return file->LockTransaction(uint64_t(std::max(seconds, 0)) * 100);
+}
+
+int BeginTransaction(FileInstance& f) {
+  FileObject* file = TableFile(f);
+  if (!file) return kErrorFileNotOpen;
+  assert(file->CheckInvariants());
+  JoinTransaction(*file);
+  return 0;
+}
+
+int CommitTransaction(FileInstance& f) {
+  if (!TableFile(f)) return kErrorFileNotOpen;
+  return CommitTransactionList();
+}
+
+int RollbackTransaction(FileInstance& f) {
+  if (!TableFile(f)) return kErrorFileNotOpen;
+  RollbackTransactionList();
+  return 0;
+}
+
+int UnlockFile(FileInstance& f) {
+  FileObject* file = TableFile(f);
+  if (!file) return kErrorFileNotOpen;
+  return file->UnlockTransaction();
+}
+
+int FinishPendingWork(FileInstance& f) {
+  FileObject* file = TableFile(f);
+  if (!file) return 0;
+  assert(file->CheckInvariants());
+  LockState state = file->lock_state();
+  if (state == LockState::kReader || state == LockState::kWriter) return file->EndOperation();
+  return 0;
+}
+
+}  // namespace kv::qdb
