@@ -160,7 +160,11 @@ int FileObject::Commit() {
     lock_state_ = LockState::kWriter;
   }
   int error = CommitFirstPhase();
-  if (error == 0) error = CommitSecondPhase();
+  if (error == 0) {
+    error = CommitSecondPhase();
+  } else {
+    (void)UndoFirstPhase();
+  }
   if (own_lock) (void)ReleaseLock();
   return error;
 }
@@ -240,9 +244,10 @@ int FileObject::CommitFirstPhase() {
   marker.commit_end = st.next.commit_end;
   marker.change_counter = st.next.change_counter;
   EncodeHeader(marker, head);
-  if (int e = WriteBlocks(0, head, kHeaderSize)) return fail(e);
-  if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
+  // From here the new header may be on disk even when a call fails: the caller undoes.
   st.first_done = true;
+  if (int e = WriteBlocks(0, head, kHeaderSize)) return e;
+  if (int e = FileErrorFromOs(os_->Flush())) return e;
   return 0;
 }
 
@@ -285,7 +290,7 @@ int FileObject::CommitSecondPhase() {
 
 int FileObject::UndoFirstPhase() {
   Staged& st = staged_;
-  if (!st.first_done) return 0;
+  if (!st.first_done) return 0;  // nothing of the commit reached offset 0
   st.first_done = false;
   // The old header, with no commit area and a counter above the first phase's, so that
   // every program notices and reads the old state again.
@@ -300,6 +305,13 @@ int FileObject::UndoFirstPhase() {
   st.placed.clear();
   Rollback();
   return error;
+}
+
+int FileObject::FinishCommitArea() {
+  for (const auto& [home, at] : moved_)
+    MarkDirty(Load(home));
+  header_dirty_ = true;
+  return Commit();
 }
 
 int FileObject::AbandonCommitArea(bool persist) {

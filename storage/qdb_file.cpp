@@ -1,6 +1,7 @@
 // File objects: the per-path registry, cipher transfers, the header and the page cache.
 #include "storage/qdb_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -83,6 +84,11 @@ int FileObject::Acquire(const ResolvedName& name, Access access, std::string_vie
   if (int error = file->TakeShareLocks()) return fail(error);
   if (int error = file->BeginOperation(false)) return fail(error);
   if (int error = file->EndOperation()) return fail(error);
+  // An open for writing finishes a commit that another program left half done.
+  if (file->writable_ && file->CommitAreaPending()) {
+    if (int error = file->BeginOperation(true)) return fail(error);
+    if (int error = file->EndOperation()) return fail(error);
+  }
   file->users_ = 1;
   Registry()[name.identity] = file;
   *out = file;
@@ -119,9 +125,15 @@ int FileObject::RefreshHeader(bool* took_over) {
   if (took_over) *took_over = false;
   uint8_t bytes[kHeaderSize];
   size_t got = 0;
-  if (int error = ReadBlocks(0, bytes, kHeaderSize, &got)) return error;
-  if (got == 0) {
-    if (!header_loaded_) {  // a new, empty file
+  if (int e = os_->Read(0, bytes, kHeaderSize, &got)) return FileErrorFromOs(e);
+  // A new file, empty or holding only the pages of a first commit that never wrote its
+  // header (its first 512 bytes were never written, so they read as zeros).
+  bool never_written =
+      got == 0 || (got == kHeaderSize &&
+                   std::all_of(bytes, bytes + kHeaderSize, [](uint8_t b) { return b == 0; }));
+  if (key_ && got == kHeaderSize) DecipherBlocks(bytes, kHeaderSize, *key_);
+  if (never_written) {
+    if (!header_loaded_) {
       header_ = Header{};
       disk_header_ = header_;
       header_loaded_ = true;

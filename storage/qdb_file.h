@@ -80,7 +80,9 @@ class FileObject {
   [[nodiscard]] int Commit();
   // The two phases on their own, for commits over several files. After the first phase
   // the new state is the file's (every program reads it from the commit area); until
-  // the second, UndoFirstPhase can still return the file to the old one.
+  // the second, UndoFirstPhase can still return the file to the old one. A first phase
+  // that fails once it has begun to write offset 0 must be undone too (its header may
+  // have reached the disk); one that fails earlier has already forgotten the changes.
   [[nodiscard]] int CommitFirstPhase();
   [[nodiscard]] int CommitSecondPhase();
   [[nodiscard]] int UndoFirstPhase();
@@ -91,6 +93,8 @@ class FileObject {
   // Returns to the state before the unfinished commit of the area: for this program
   // only, or, with `persist` (writer lock held), on disk for every program.
   [[nodiscard]] int AbandonCommitArea(bool persist);
+  // Writes the pages of an unfinished commit area home and closes it (writer lock held).
+  [[nodiscard]] int FinishCommitArea();
 
   // Locking (qdb_lock.cpp). An operation takes the reader or writer lock (waiting, no
   // time-out), reads the header and, when it grew, drops the page cache; EndOperation

@@ -101,9 +101,16 @@ int FileObject::BeginOperation(bool write) {
     (void)EndOperation();
     return e;
   }
-  // Another program's commit over several files may have stopped between files.
+  // Another program's commit stopped after its first phase (over several files, maybe
+  // between files): decide it, and under the writer lock finish it.
   if (took_over && CommitAreaPending()) {
     if (int e = ResolveInterruptedTransaction(*this)) {
+      (void)EndOperation();
+      return e;
+    }
+  }
+  if (CommitAreaPending() && !Dirty() && lock_state_ != LockState::kReader) {
+    if (int e = FinishCommitArea()) {
       (void)EndOperation();
       return e;
     }

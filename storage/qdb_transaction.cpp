@@ -120,7 +120,7 @@ int CommitSeveral(const std::vector<FileObject*>& files) {
   if (!committed) {
     bool undone = true;
     for (size_t i = 0; i < files.size(); ++i) {
-      if (i < done) {
+      if (i <= done) {
         if (files[i]->UndoFirstPhase() != 0) undone = false;
       } else {
         files[i]->Rollback();

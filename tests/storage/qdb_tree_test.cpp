@@ -179,13 +179,19 @@ TEST_F(TreeTest, AnInterruptedCommitIsFoundInTheCommitArea) {
   os.fail_write_at = os.writes + 3;
   EXPECT_EQ(file_->Commit(), 300 + 31);
   os.fail_write_at = 0;
-  Reopen();
+  // A reader takes the state from the commit area; an open for writing brings it home.
+  file_->Release();
+  ASSERT_EQ(FileObject::Acquire(name_, FileObject::Access::kRead, "owner", &file_), 0);
   EXPECT_NE(file_->header().commit_start, file_->header().commit_end);
   std::string data;
   EXPECT_TRUE(TreeGet(*file_, KeyOf(1000), &data));
+  file_->Release();
+  file_ = nullptr;
+  Reopen();
+  EXPECT_EQ(file_->header().commit_start, file_->header().commit_end);
+  EXPECT_TRUE(TreeGet(*file_, KeyOf(1000), &data));
   EXPECT_EQ(data, "late");
   EXPECT_FALSE(TreeGet(*file_, KeyOf(5), nullptr));
-  // The next commit brings the pages home and closes the commit.
   TreePut(*file_, KeyOf(1001), "next");
   model[KeyOf(1001)] = "next";
   ASSERT_EQ(file_->Commit(), 0);
