@@ -162,10 +162,18 @@ int FileObject::UnlockTransaction() {
 int FileObject::ReopenWritable() {
   std::unique_ptr<OsFile> os;
   if (int e = Os().Open(path_, OsOpen::kReadWrite, &os)) return FileErrorFromOs(e);
-  // Locks belong to the open file: the old one's go with it and are taken again.
-  os_ = std::move(os);
+  // The new open takes its sharing marks while the old one still holds its own (both
+  // shared: a file object that denies others was opened for writing from the start).
+  bool was_writable = writable_;
+  os_.swap(os);
   writable_ = true;
-  if (int e = TakeShareLocks()) return e;
+  if (int e = TakeShareLocks()) {
+    os_.swap(os);
+    writable_ = was_writable;
+    return e;
+  }
+  // Locks belong to the open file: the old one's go with it and are taken again.
+  os.reset();
   if (lock_state_ == LockState::kHeld || lock_state_ == LockState::kWriter)
     return TakeWriterLock(true);
   if (lock_state_ == LockState::kReader) return TakeReaderLock();

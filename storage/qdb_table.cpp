@@ -331,6 +331,7 @@ int AddIn(FileInstance& f);
 int PutIn(FileInstance& f);
 int DeleteIn(FileInstance& f);
 int DuplicateIn(FileInstance& f, int key, bool* duplicate);
+int BuildIn(FileInstance& f);
 
 int CheckDeclaration(const FileDeclaration& d) {
   if (d.record_size > kMaxRecordSize || d.keys.size() > kMaxKeys) return kErrorInvalidDeclaration;
@@ -548,9 +549,11 @@ int DeleteIn(FileInstance& f) {
 }
 
 int Build(FileInstance& f) {
-  if (int e = Begin(f)) return e;
+  return Run(f, true, [&] { return BuildIn(f); });
+}
+
+int BuildIn(FileInstance& f) {
   Table& t = *f.table;
-  if (!t.writable) return kErrorAccessDenied;
   const FileDeclaration& d = f.declaration;
   FileObject& file = *t.file;
   std::string zero(8, '\0');
@@ -576,7 +579,7 @@ int Build(FileInstance& f) {
   }
   t.have_current = false;
   t.sequence_set = false;
-  return Finish(file);
+  return 0;
 }
 
 int Set(FileInstance& f, int key) {

@@ -1,0 +1,404 @@
+// Several programs on one data file, for real: child processes made with fork, locks on
+// a real file system, and children killed with SIGKILL in the middle of their commits.
+//
+// A child must not inherit an open file: one open file (and its locks) would then be
+// shared by two programs. So every test forks its children before it opens anything.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "storage/declarations.h"
+#include "storage/file_instance.h"
+#include "storage/qdb_file.h"
+#include "storage/qdb_table.h"
+#include "storage/qdb_transaction.h"
+#include "storage/qdb_verify.h"
+
+namespace kv {
+namespace {
+
+// A one-way pipe of bytes between two programs.
+class Channel {
+ public:
+  Channel() { EXPECT_EQ(::pipe(fd_), 0); }
+  ~Channel() {
+    ::close(fd_[0]);
+    ::close(fd_[1]);
+  }
+  void Send(char c) { (void)!::write(fd_[1], &c, 1); }
+  void SendNumber(uint32_t n) { (void)!::write(fd_[1], &n, 4); }
+  // Waits for the next byte; 0 when the other end is gone.
+  char Receive() {
+    char c = 0;
+    return ::read(fd_[0], &c, 1) == 1 ? c : 0;
+  }
+  uint32_t ReceiveNumber() {
+    uint32_t n = 0;
+    return ::read(fd_[0], &n, 4) == 4 ? n : UINT32_MAX;
+  }
+  // True when a byte is waiting now.
+  bool Ready() {
+    pollfd p{fd_[0], POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }
+  // Every number sent so far (the writing end must be closed in this program).
+  std::vector<uint32_t> DrainNumbers() {
+    ::close(fd_[1]);
+    fd_[1] = -1;
+    std::vector<uint32_t> numbers;
+    uint32_t n;
+    while (::read(fd_[0], &n, 4) == 4)
+      numbers.push_back(n);
+    return numbers;
+  }
+
+ private:
+  int fd_[2];
+};
+
+class Programs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A memory file system keeps the commits quick; locks and processes are real.
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/" : ::testing::TempDir();
+    dir_ = base + "kvprograms" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    users_name_ = dir_ + "/Kvora_U";
+    passwords_name_ = dir_ + "/Kvora_P";
+    users_ = Users;
+    users_.name = users_name_;
+    passwords_ = Passwords;
+    passwords_.name = passwords_name_;
+    qdb::SetControlFileName(dir_ + "/fleetway.tcf");
+    FileInstance u(users_), p(passwords_);
+    ASSERT_EQ(qdb::Create(u), 0);
+    ASSERT_EQ(qdb::Create(p), 0);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs `body` in a child program; its result is the child's exit code.
+  static pid_t Spawn(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  static int AddPassword(FileInstance& p, const std::string& user, const std::string& service) {
+    ClearRecord(p);
+    SetStringField(p, passwords_field::kUser, user);
+    SetStringField(p, passwords_field::kService, service);
+    SetMemo(p, 1, std::string(300, 'n') + service);
+    return qdb::Add(p);
+  }
+  static int AddUser(FileInstance& u, const std::string& name) {
+    ClearRecord(u);
+    SetStringField(u, users_field::kName, name);
+    return qdb::Add(u);
+  }
+  // Every value of `field` in the file, read in record order; the file must pass the
+  // structural walk.
+  std::multiset<std::string> Values(const FileDeclaration& d, int field) {
+    FileInstance f(d);
+    std::multiset<std::string> values;
+    EXPECT_EQ(qdb::Open(f, 0x42), 0);
+    if (!qdb::IsOpen(f)) return values;
+    EXPECT_EQ(qdb::Set(f, qdb::kRecordOrder), 0);
+    while (qdb::Next(f) == 0) {
+      std::string_view v = FieldBytes(f, field);
+      values.insert(std::string(v.substr(0, v.find_last_not_of(' ') + 1)));
+    }
+    EXPECT_EQ(qdb::VerifyFile(*qdb::TableFile(f), nullptr), "");
+    return values;
+  }
+
+  std::string dir_, users_name_, passwords_name_;
+  FileDeclaration users_, passwords_;
+};
+
+TEST_F(Programs, TwoProgramsReadAtOnceOnTheirOwnStations) {
+  Channel to_child, from_child;
+  pid_t child = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    qdb::FileObject& file = *qdb::TableFile(p);
+    if (file.BeginOperation(false) != 0) return 2;  // a read in progress
+    from_child.SendNumber(file.station());
+    to_child.Receive();
+    return file.EndOperation();
+  });
+  // The child's reader lock is held while this program reads.
+  uint32_t theirs = from_child.ReceiveNumber();
+  ASSERT_LT(theirs, qdb::kStations);
+  FileInstance p(passwords_);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  qdb::FileObject& file = *qdb::TableFile(p);
+  ASSERT_EQ(file.BeginOperation(false), 0);
+  EXPECT_NE(file.station(), theirs);
+  EXPECT_LT(file.station(), qdb::kStations);
+  ASSERT_EQ(file.EndOperation(), 0);
+  uint32_t count = 1;
+  EXPECT_EQ(qdb::Records(p, &count), 0);
+  EXPECT_EQ(count, 0u);
+  to_child.Send('g');
+  EXPECT_EQ(Wait(child), 0);
+}
+
+TEST_F(Programs, AWriterWaitsForTheReadersOperationToEnd) {
+  Channel to_child, from_child;
+  pid_t child = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    qdb::FileObject& file = *qdb::TableFile(p);
+    if (file.BeginOperation(false) != 0) return 2;
+    from_child.Send('r');
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    from_child.Send('e');  // said before the reader lock goes
+    return file.EndOperation();
+  });
+  ASSERT_EQ(from_child.Receive(), 'r');
+  FileInstance p(passwords_);
+  ASSERT_EQ(qdb::Open(p, 0x40), 0);  // a reader too: no waiting
+  EXPECT_FALSE(from_child.Ready());
+  ASSERT_EQ(qdb::Close(p), 0);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  ASSERT_EQ(AddPassword(p, "ann", "mail"), 0);
+  EXPECT_TRUE(from_child.Ready());  // the ADD waited for the reader's operation
+  EXPECT_EQ(Wait(child), 0);
+  (void)to_child;
+}
+
+// Another program's commit is seen at the next operation without reopening; a PUT of a
+// record that it changed since this program read it answers 89 and writes nothing.
+TEST_F(Programs, ACommitIsSeenAtTheNextOperationAndAStalePutAnswers89) {
+  {
+    FileInstance p(passwords_);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+    ASSERT_EQ(AddPassword(p, "ann", "bank"), 0);
+  }
+  Channel to_child;
+  pid_t child = Spawn([&] {
+    to_child.Receive();
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    if (AddPassword(p, "bob", "shop") != 0) return 2;
+    if (qdb::Get(p, 1) != 0) return 3;
+    SetStringField(p, passwords_field::kName, "changed by the child");
+    return qdb::Put(p);
+  });
+  FileInstance p(passwords_);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  ASSERT_EQ(qdb::Get(p, 1), 0);
+  uint32_t count = 0;
+  ASSERT_EQ(qdb::Records(p, &count), 0);
+  EXPECT_EQ(count, 1u);
+  to_child.Send('g');
+  ASSERT_EQ(Wait(child), 0);
+  ASSERT_EQ(qdb::Records(p, &count), 0);
+  EXPECT_EQ(count, 2u);
+  SetStringField(p, passwords_field::kPassword, "stale");
+  EXPECT_EQ(qdb::Put(p), 89);
+  FileInstance q(passwords_);
+  ASSERT_EQ(qdb::Open(q, 0x40), 0);
+  ASSERT_EQ(qdb::Get(q, 1), 0);
+  EXPECT_EQ(FieldBytes(q, passwords_field::kName).substr(0, 20), "changed by the child");
+  EXPECT_EQ(FieldBytes(q, passwords_field::kPassword).substr(0, 5), "     ");
+}
+
+int g_waits = 0;
+
+// A transaction that deletes a record holds the file: another program's lock is refused
+// for its whole time-out (32, with window events let through meanwhile); after the
+// rollback the record is there for both programs.
+TEST_F(Programs, ARolledBackDeleteLeavesTheRecordForEveryProgram) {
+  {
+    FileInstance p(passwords_);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+    ASSERT_EQ(AddPassword(p, "ann", "bank"), 0);
+  }
+  Channel to_child, from_child;
+  pid_t child = Spawn([&] {
+    to_child.Receive();
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    if (qdb::LockFile(p, 5) != 0) return 2;
+    if (qdb::BeginTransaction(p) != 0) return 3;
+    if (qdb::Get(p, 1) != 0 || qdb::Delete(p) != 0) return 4;
+    if (qdb::Get(p, 1) != 35) return 5;
+    from_child.Send('d');
+    to_child.Receive();
+    if (qdb::RollbackTransaction(p) != 0 || qdb::UnlockFile(p) != 0) return 6;
+    return qdb::Get(p, 1) == 0 ? 0 : 7;
+  });
+  FileInstance p(passwords_);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  to_child.Send('s');
+  ASSERT_EQ(from_child.Receive(), 'd');
+  qdb::SetLockWaitHook([] { ++g_waits; });
+  g_waits = 0;
+  EXPECT_EQ(qdb::LockFile(p, 1), 32);
+  EXPECT_GT(g_waits, 10);
+  qdb::SetLockWaitHook(nullptr);
+  to_child.Send('r');
+  EXPECT_EQ(Wait(child), 0);
+  EXPECT_EQ(qdb::Get(p, 1), 0);
+  EXPECT_EQ(MemoText(p, 1), std::string(300, 'n') + "bank");
+  EXPECT_EQ(qdb::LockFile(p, 0), 0);
+  EXPECT_EQ(qdb::UnlockFile(p), 0);
+}
+
+// Sharing modes: deny all keeps every other program out, deny write keeps writers out.
+TEST_F(Programs, OpensThatDenyOthersAnswer5) {
+  struct Case {
+    uint8_t holder;  // the child's open mode
+    uint8_t mode;    // this program's
+    int expected;
+  } cases[] = {
+      {0x12, 0x42, 5}, {0x12, 0x40, 5}, {0x32, 0x40, 5}, {0x20, 0x42, 5},
+      {0x20, 0x40, 0}, {0x42, 0x42, 0}, {0x42, 0x12, 5}, {0x40, 0x22, 0},
+  };
+  for (const Case& c : cases) {
+    Channel to_child, from_child;
+    pid_t child = Spawn([&] {
+      FileInstance p(passwords_);
+      int e = qdb::Open(p, c.holder);
+      from_child.Send(e == 0 ? 'o' : 'x');
+      to_child.Receive();
+      return e;
+    });
+    ASSERT_EQ(from_child.Receive(), 'o');
+    {
+      FileInstance p(passwords_);
+      EXPECT_EQ(qdb::Open(p, c.mode), c.expected) << int(c.holder) << " " << int(c.mode);
+    }
+    to_child.Send('g');
+    EXPECT_EQ(Wait(child), 0);
+  }
+  // Once the holder has gone, the file opens.
+  FileInstance p(passwords_);
+  EXPECT_EQ(qdb::Open(p, 0x12), 0);
+}
+
+TEST_F(Programs, FourProgramsAddingAtOnceLoseNothing) {
+  constexpr int kPrograms = 4, kEach = 200;
+  Channel start;
+  std::vector<pid_t> children;
+  for (int c = 0; c < kPrograms; ++c) {
+    children.push_back(Spawn([&, c] {
+      start.Receive();
+      FileInstance p(passwords_);
+      if (qdb::Open(p, 0x42) != 0) return 1;
+      for (int i = 0; i < kEach; ++i) {
+        if (AddPassword(p, "user" + std::to_string(c), "service" + std::to_string(i)) != 0)
+          return 2;
+      }
+      return 0;
+    }));
+  }
+  for (int c = 0; c < kPrograms; ++c)
+    start.Send('g');
+  for (pid_t child : children)
+    EXPECT_EQ(Wait(child), 0);
+
+  FileInstance p(passwords_);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  uint32_t count = 0;
+  ASSERT_EQ(qdb::Records(p, &count), 0);
+  EXPECT_EQ(count, uint32_t(kPrograms * kEach));
+  for (int c = 0; c < kPrograms; ++c) {
+    for (int i = 0; i < kEach; ++i) {
+      ClearRecord(p);
+      SetStringField(p, passwords_field::kUser, "user" + std::to_string(c));
+      SetStringField(p, passwords_field::kService, "service" + std::to_string(i));
+      bool present = false;
+      ASSERT_EQ(qdb::Duplicate(p, 0, &present), 0);
+      EXPECT_TRUE(present) << c << " " << i;
+    }
+  }
+  EXPECT_EQ(qdb::VerifyFile(*qdb::TableFile(p), nullptr), "");
+}
+
+// A child adds records in a loop and says which commits returned; it is killed at a
+// random moment. Every committed record is there, besides at most the one in flight,
+// and the file passes the structural walk.
+TEST_F(Programs, AProgramKilledInTheMiddleOfItsCommitsLosesNothingCommitted) {
+  std::mt19937 random(42);
+  std::set<std::string> committed;
+  uint32_t next = 0;
+  for (int round = 0; round < 25; ++round) {
+    Channel acks;
+    pid_t child = Spawn([&] {
+      FileInstance p(passwords_);
+      if (qdb::Open(p, 0x42) != 0) return 1;
+      for (uint32_t i = next;; ++i) {
+        if (AddPassword(p, "ann", "s" + std::to_string(i)) != 0) return 2;
+        acks.SendNumber(i);
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 40000));
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(Wait(child), 128 + SIGKILL);
+    std::vector<uint32_t> acked = acks.DrainNumbers();
+    for (uint32_t i : acked)
+      committed.insert("s" + std::to_string(i));
+    uint32_t in_flight = acked.empty() ? next : acked.back() + 1;
+    std::multiset<std::string> services = Values(passwords_, passwords_field::kService);
+    std::set<std::string> found(services.begin(), services.end());
+    EXPECT_EQ(found.size(), services.size());
+    if (found.count("s" + std::to_string(in_flight)))
+      committed.insert("s" + std::to_string(in_flight));
+    EXPECT_EQ(found, committed) << "round " << round;
+    next = in_flight + 1;
+  }
+}
+
+// The same with a transaction over two files: after each kill both files agree.
+TEST_F(Programs, AProgramKilledInItsTransactionsLeavesBothFilesAgreeing) {
+  std::mt19937 random(7);
+  size_t before = 0;
+  uint32_t next = 0;
+  for (int round = 0; round < 25; ++round) {
+    Channel acks;
+    pid_t child = Spawn([&] {
+      FileInstance u(users_), p(passwords_);
+      if (qdb::Open(u, 0x42) != 0 || qdb::Open(p, 0x42) != 0) return 1;
+      for (uint32_t i = next;; ++i) {
+        std::string name = "u" + std::to_string(i);
+        if (qdb::LockFile(u, 5) || qdb::LockFile(p, 5)) return 2;
+        if (qdb::BeginTransaction(u) || qdb::BeginTransaction(p)) return 3;
+        if (AddUser(u, name) || AddPassword(p, name, "mail")) return 4;
+        if (qdb::CommitTransaction(u) || qdb::CommitTransaction(p)) return 5;
+        if (qdb::UnlockFile(u) || qdb::UnlockFile(p)) return 6;
+        acks.SendNumber(i);
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 60000));
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(Wait(child), 128 + SIGKILL);
+    std::vector<uint32_t> acked = acks.DrainNumbers();
+    std::multiset<std::string> users = Values(users_, users_field::kName);
+    std::multiset<std::string> owners = Values(passwords_, passwords_field::kUser);
+    EXPECT_EQ(users, owners) << "round " << round;
+    for (uint32_t i : acked)
+      EXPECT_EQ(users.count("u" + std::to_string(i)), 1u) << i;
+    EXPECT_LE(users.size(), before + acked.size() + 1);
+    before = users.size();
+    next = (acked.empty() ? next : acked.back() + 1) + 1;
+  }
+}
+
+}  // namespace
+}  // namespace kv
