@@ -64,6 +64,16 @@ void Put(const FileDeclaration& file);
 void Delete(const FileDeclaration& file);
 bool Duplicate(const FileDeclaration& file, const KeyDeclaration& key);
 
+// Transactions over several files, on the calling thread's instances. LOGOUT posts 56
+// when the thread has a transaction active; otherwise it locks (for up to `seconds`) and
+// begins a transaction on every listed file that has a driver object, and posts 48 (after
+// rolling back what it began) when a file is not open or its driver refuses. COMMIT and
+// ROLLBACK end the thread's transaction on every file taking part, then unlock them.
+void Logout(int seconds, std::initializer_list<const FileDeclaration*> files);
+void Commit();
+void Rollback();
+bool TransactionActive();
+
 // The number of `key` among the keys of `file` (-1 when it is not one of them).
 int KeyNumber(const FileDeclaration& file, const KeyDeclaration& key);
 
