@@ -214,6 +214,13 @@ void Put(const FileDeclaration& file) {
 void Delete(const FileDeclaration& file) {
   Run(file_op::kDelete, file);
 }
+std::string Send(const FileDeclaration& file, std::string_view option) {
+  PushString(option);
+  DriverCall call;
+  (void)FileStatement(file_op::kSend, file, call);
+  return PopString();
+}
+
 bool Duplicate(const FileDeclaration& file, const KeyDeclaration& key) {
   DriverCall call = KeyCall(file, key);
   return FileStatement(file_op::kDuplicate, file, call) == 0 && call.answer;

@@ -63,12 +63,16 @@ void Add(const FileDeclaration& file);
 void Put(const FileDeclaration& file);
 void Delete(const FileDeclaration& file);
 bool Duplicate(const FileDeclaration& file, const KeyDeclaration& key);
+// Driver options ("TCF=name", "FULLBUILD", "PNM=name", ...); "REGISTER" answers a
+// reference to the driver's name as decimal text.
+std::string Send(const FileDeclaration& file, std::string_view option);
 
 // Transactions over several files, on the calling thread's instances. LOGOUT posts 56
-// when the thread has a transaction active; otherwise it locks (for up to `seconds`) and
-// begins a transaction on every listed file that has a driver object, and posts 48 (after
-// rolling back what it began) when a file is not open or its driver refuses. COMMIT and
-// ROLLBACK end the thread's transaction on every file taking part, then unlock them.
+// while a transaction is active (the program has one at a time); otherwise it locks (for up to
+// `seconds`) and begins a transaction on every listed file that has a driver object, and posts 48
+// (after rolling back what it began) when a file is not open or its driver refuses. COMMIT and
+// ROLLBACK, on the thread that began it, end the transaction on every file taking part
+// and unlock them; on any other thread they do nothing.
 void Logout(int seconds, std::initializer_list<const FileDeclaration*> files);
 void Commit();
 void Rollback();

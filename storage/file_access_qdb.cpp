@@ -2,10 +2,12 @@
 // the table operations of qdb_table.h. Its driver object is the checked declaration
 // (the table object itself exists while the table is open); codes it does not answer
 // give 80.
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
 #include "storage/file_access_disk.h"
 #include "storage/file_access_driver.h"
+#include "storage/qdb_names.h"
 #include "storage/qdb_table.h"
 
 namespace kv {
@@ -31,9 +33,7 @@ class Qdb final : public FileDriver {
     return Answers(code) ? Run(code, f, call) : kErrorUnsupportedFunction;
   }
 
-  int FinishPendingWork(FileInstance&) override {
-    return 0;  // every table operation commits its own changes before it returns
-  }
+  int FinishPendingWork(FileInstance& f) override { return qdb::FinishPendingWork(f); }
 
  private:
   // ORDER: the cases of Run().
@@ -51,7 +51,10 @@ class Qdb final : public FileDriver {
       file_op::kRegetFile,    file_op::kRegetKey,
       file_op::kAdd,          file_op::kPut,
       file_op::kDelete,       file_op::kDuplicate,
-      file_op::kViewSupport,
+      file_op::kViewSupport,  file_op::kSend,
+      file_op::kLock,         file_op::kBegin,
+      file_op::kCommit,       file_op::kRollback,
+      file_op::kUnlock,
   };
 
   static int Run(int code, FileInstance& f, DriverCall& call) {
@@ -113,8 +116,31 @@ class Qdb final : public FileDriver {
       case kViewSupport:
         call.answer = false;  // no views of its own: the view driver does the work
         return 0;
+      case kSend:
+        return Send(f, call);
+      case kLock:
+        return qdb::LockFile(f, int(call.number));
+      case kBegin:
+        return qdb::BeginTransaction(f);
+      case kCommit:
+        return qdb::CommitTransaction(f);
+      case kRollback:
+        return qdb::RollbackTransaction(f);
+      case kUnlock:
+        return qdb::UnlockFile(f);
     }
     return kErrorUnsupportedFunction;
+  }
+
+  // "REGISTER" is the driver's own: its answer is a reference to the driver's name, in
+  // decimal. Every other option goes to the table.
+  static int Send(FileInstance& f, DriverCall& call) {
+    static const char kDriverName[] = "FLEETWAY";
+    if (qdb::UpperCase(call.text) == "REGISTER") {
+      call.result = std::to_string(reinterpret_cast<uintptr_t>(kDriverName));
+      return 0;
+    }
+    return qdb::Send(f, call.text, &call.result);
   }
 
   // BUILD works on an open table, or opens the table on its own for the rebuild (the

@@ -1,10 +1,12 @@
 // LOGOUT, COMMIT and ROLLBACK: the statement side of transactions over several files.
 //
-// Each program thread keeps its own active flag and the list of its instances that take
-// part (per-thread declarations give every thread its own instances, so a transaction
-// is the calling thread's). The operations go to each file's driver only when the driver
+// The program has one transaction at a time: one active flag, and the thread that began
+// it. That thread keeps the list of its instances that take part (per-thread
+// declarations give every thread its own instances); COMMIT and ROLLBACK on another
+// thread leave the transaction alone. The operations go to each file's driver only when the driver
 // answers them: lock 0x15 (an answer of 80 counts as done), begin 0x16, commit 0x08,
 // roll back 0x28, unlock 0x32.
+#include <thread>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -17,11 +19,16 @@ constexpr int kErrorCannotLog = 48;
 constexpr int kErrorLogoutActive = 56;
 
 struct Transaction {
-  bool active = false;
   std::vector<FileInstance*> entries;  // in the order LOGOUT listed them
 };
 
 thread_local Transaction t_transaction;
+bool g_active = false;
+std::thread::id g_owner;
+
+bool OwnsTransaction() {
+  return g_active && g_owner == std::this_thread::get_id();
+}
 
 // Sends `code` when the driver answers it; 0 when it does not.
 int SendIfAnswered(FileInstance& f, int code, DriverCall call = {}) {
@@ -47,6 +54,7 @@ void End(int code) {
     f->in_transaction = false;
   }
   t_transaction = Transaction{};
+  g_active = false;
   if (first_error) PostForFile(first_error, error_file);
 }
 
@@ -71,7 +79,7 @@ bool Begin(FileInstance& f, int seconds) {
 
 void Logout(int seconds, std::initializer_list<const FileDeclaration*> files) {
   Clear();
-  if (t_transaction.active) {
+  if (g_active) {
     Post(kErrorLogoutActive);
     return;
   }
@@ -87,21 +95,22 @@ void Logout(int seconds, std::initializer_list<const FileDeclaration*> files) {
       return;
     }
   }
-  t_transaction.active = true;
+  g_active = true;
+  g_owner = std::this_thread::get_id();
 }
 
 void Commit() {
   Clear();
-  End(file_op::kCommit);
+  if (OwnsTransaction()) End(file_op::kCommit);
 }
 
 void Rollback() {
   Clear();
-  End(file_op::kRollback);
+  if (OwnsTransaction()) End(file_op::kRollback);
 }
 
 bool TransactionActive() {
-  return t_transaction.active;
+  return g_active;
 }
 
 }  // namespace kv

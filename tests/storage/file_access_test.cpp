@@ -28,6 +28,7 @@ const FileDeclaration kPasswords = Passwords;
 const FileDeclaration kNoName = Named(Passwords, "");
 const FileDeclaration kThing = Named(Passwords, "data/Thing");
 const FileDeclaration kOther = Named(Passwords, "data/OTHER.qdb");
+const FileDeclaration kUsers = Users;
 
 class Statements : public ::testing::Test {
  protected:
@@ -36,7 +37,7 @@ class Statements : public ::testing::Test {
     Clear();
   }
   void TearDown() override {
-    for (const FileDeclaration* d : {&kPasswords, &kNoName, &kThing, &kOther})
+    for (const FileDeclaration* d : {&kPasswords, &kNoName, &kThing, &kOther, &kUsers})
       if (HasDriverObject(*d)) Close(*d);
     EXPECT_EQ(ValueStackDepth(), 0) << "a statement left the value stack unbalanced";
     SetOs(nullptr);
@@ -127,7 +128,7 @@ TEST_F(Statements, AFailingStatementPostsItsErrorAndNamesItsFile) {
 TEST_F(Statements, ACodeTheDriverDoesNotAnswerPosts80) {
   Create(kPasswords);
   Open(kPasswords, kOpenReadWriteDenyNone);
-  for (int code : {0x02, 0x4B, 0x77, 0x15}) {
+  for (int code : {0x02, 0x09, 0x4B, 0x77}) {
     DriverCall call;
     EXPECT_EQ(FileStatement(code, kPasswords, call), 80) << code;
     EXPECT_EQ(ErrorText(), "Unsupported File Driver Function");
@@ -247,6 +248,60 @@ TEST_F(Statements, RemoveAndRenameNameFilesAsOpenDoes) {
   EXPECT_EQ(ErrorCode(), 2);
   Rename(kNoName, "x");
   EXPECT_EQ(ErrorCode(), 45);
+}
+
+TEST_F(Statements, SendTakesItsOptionFromTheStackAndLeavesItsAnswer) {
+  Create(kPasswords);
+  EXPECT_EQ(Send(kPasswords, "FULLBUILD"), "OFF");  // not open: answered, object released
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_FALSE(HasDriverObject(kPasswords));
+  Open(kPasswords, kOpenReadWriteDenyNone);
+  EXPECT_EQ(Send(kPasswords, "QUICKSCAN=on"), "");
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Send(kPasswords, "PNM=unnamed"), "UNNAMED");
+  std::string reference = Send(kPasswords, "REGISTER");
+  EXPECT_FALSE(reference.empty());
+  EXPECT_EQ(reference.find_first_not_of("0123456789"), std::string::npos) << reference;
+  EXPECT_TRUE(HasDriverObject(kPasswords));
+}
+
+TEST_F(Statements, TransactionsOverTwoDataFiles) {
+  for (const FileDeclaration* d : {&kPasswords, &kUsers}) {
+    Create(*d);
+    Open(*d, kOpenReadWriteDenyNone);
+  }
+  FileInstance& u = Instance(kUsers);
+  auto add_both = [&](std::string_view name) {
+    ClearRecord(u);
+    SetStringField(u, users_field::kName, name);
+    Add(kUsers);
+    AddPassword(name, "mail", "x");
+  };
+  Logout(1, {&kUsers, &kPasswords});
+  ASSERT_EQ(ErrorCode(), 0);
+  add_both("ann");
+  Rollback();
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Records(kUsers), 0u);
+  EXPECT_EQ(Records(kPasswords), 0u);
+
+  Logout(1, {&kUsers, &kPasswords});
+  add_both("bob");
+  Logout(1, {&kUsers});
+  EXPECT_EQ(ErrorCode(), 56);
+  Commit();
+  EXPECT_EQ(ErrorCode(), 0);
+  for (const FileDeclaration* d : {&kPasswords, &kUsers}) {
+    Close(*d);
+    Open(*d, kOpenReadWriteDenyNone);
+    EXPECT_EQ(Records(*d), 1u);
+    Close(*d);
+  }
+  Next(kUsers);  // a driver object, but the file is not open
+  Logout(1, {&kUsers});
+  EXPECT_EQ(ErrorCode(), 48);
+  EXPECT_FALSE(TransactionActive());
+  Close(kUsers);
 }
 
 // A driver of the tests: answers ADD with what `add` says and leaves `pending` for the

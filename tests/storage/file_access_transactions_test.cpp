@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -51,7 +52,7 @@ const FileDeclaration kA = WithDriver("a"), kB = WithDriver("b"), kNever = WithD
 
 using Log = std::vector<std::string>;
 
-class Transactions : public ::testing::Test {
+class TransactionStatements : public ::testing::Test {
  protected:
   void SetUp() override {
     g_driver = LoggingDriver();
@@ -65,7 +66,7 @@ class Transactions : public ::testing::Test {
   }
 };
 
-TEST_F(Transactions, LogoutLocksAndBeginsEachFileAndCommitEndsEach) {
+TEST_F(TransactionStatements, LogoutLocksAndBeginsEachFileAndCommitEndsEach) {
   Logout(5, {&kA, &kNever, &kB});  // a file never opened is passed over
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_TRUE(TransactionActive());
@@ -79,7 +80,7 @@ TEST_F(Transactions, LogoutLocksAndBeginsEachFileAndCommitEndsEach) {
   EXPECT_EQ(g_driver.log, Log{});
 }
 
-TEST_F(Transactions, LogoutWhileActivePosts56AndChangesNothing) {
+TEST_F(TransactionStatements, LogoutWhileActivePosts56AndChangesNothing) {
   Logout(1, {&kA});
   g_driver.log.clear();
   Logout(1, {&kB});
@@ -91,7 +92,23 @@ TEST_F(Transactions, LogoutWhileActivePosts56AndChangesNothing) {
   EXPECT_EQ(g_driver.log, (Log{"a:40", "a:50"}));
 }
 
-TEST_F(Transactions, ALogoutFailingOnALaterFileRollsBackTheEarlierOnesAndPosts48) {
+TEST_F(TransactionStatements, TheProgramHasOneTransactionAtATime) {
+  Logout(1, {&kA});
+  g_driver.log.clear();
+  std::thread other([] {
+    Logout(1, {&kB});
+    EXPECT_EQ(ErrorCode(), 56);
+    Commit();  // not this thread's transaction
+    Rollback();
+  });
+  other.join();
+  EXPECT_EQ(g_driver.log, Log{});
+  EXPECT_TRUE(TransactionActive());
+  Commit();
+  EXPECT_EQ(g_driver.log, (Log{"a:8", "a:50"}));
+}
+
+TEST_F(TransactionStatements, ALogoutFailingOnALaterFileRollsBackTheEarlierOnesAndPosts48) {
   g_driver.begin_fails_on = "b";
   Logout(2, {&kA, &kB});
   EXPECT_EQ(ErrorCode(), 48);
@@ -101,7 +118,7 @@ TEST_F(Transactions, ALogoutFailingOnALaterFileRollsBackTheEarlierOnesAndPosts48
   EXPECT_EQ(g_driver.log, (Log{"a:21(2)", "a:22", "b:21(2)", "b:22", "b:50", "a:40", "a:50"}));
 }
 
-TEST_F(Transactions, LockAnswersAndFilesThatCannotTakePart) {
+TEST_F(TransactionStatements, LockAnswersAndFilesThatCannotTakePart) {
   struct Case {
     const char* what;
     bool answers_lock;
