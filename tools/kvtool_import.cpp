@@ -5,6 +5,11 @@
 // Windows-1252 cannot hold, a value longer than its field, a value beyond the last
 // column, a duplicate key) is reported with its line number and left out; the others go
 // on. Exit code 1 when any row was left out.
+//
+// Rows are added in transactions of kBatch rows, so the file is flushed once per batch
+// instead of three times per row; a batch whose commit fails is reported and left out
+// as a whole (nothing of it is in the file).
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -29,6 +34,9 @@ struct Row {
   size_t line;
   std::vector<std::string> values;
 };
+
+constexpr size_t kBatch = 1000;
+constexpr int kLockSeconds = 10;
 
 // Fills the record buffer from one row; an empty text when it worked, else what failed.
 std::string FillRecord(FileInstance& f, const std::vector<Column>& columns,
@@ -111,20 +119,35 @@ int Import(const Options& options) {
 
   FileInstance& f = Instance(*file);
   size_t added = 0, left_out = 0;
-  for (const Row& row : rows) {
-    std::string problem = FillRecord(f, columns, header, row);
-    if (problem.empty()) {
-      Add(*file);
-      if (ErrorCode() == 0) {
-        ++added;
-        continue;
+  for (size_t first = 0; first < rows.size(); first += kBatch) {
+    size_t end = std::min(rows.size(), first + kBatch), batch_added = 0;
+    Logout(kLockSeconds, {file});
+    bool batched = ErrorCode() == 0;  // otherwise every row commits on its own
+    for (size_t r = first; r < end; ++r) {
+      const Row& row = rows[r];
+      std::string problem = FillRecord(f, columns, header, row);
+      if (problem.empty()) {
+        Add(*file);
+        if (ErrorCode() == 0) {
+          ++batch_added;
+          continue;
+        }
+        int code = ErrorCode();
+        problem = ErrorText();
+        if (code == 40) problem += CollidingKey(*file);
       }
-      int code = ErrorCode();
-      problem = ErrorText();
-      if (code == 40) problem += CollidingKey(*file);
+      ++left_out;
+      Fail(options.csv + " line " + std::to_string(row.line) + ": " + problem);
     }
-    ++left_out;
-    Fail(options.csv + " line " + std::to_string(row.line) + ": " + problem);
+    if (batched) Commit();
+    if (batched && ErrorCode() != 0) {
+      left_out += batch_added;
+      Fail(ErrorLine(ErrorFile(), ErrorCode()) + ": the rows of lines " +
+           std::to_string(rows[first].line) + " to " + std::to_string(rows[end - 1].line) +
+           " were not written");
+      batch_added = 0;
+    }
+    added += batch_added;
   }
   std::string name = Name(*file);
   Close(*file);

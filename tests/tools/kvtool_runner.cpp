@@ -11,9 +11,7 @@
 namespace kv::testing {
 
 void KvtoolTest::SetUp() {
-  // Every ADD flushes three times; a memory file system keeps the large round trip quick.
-  std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : ::testing::TempDir();
-  std::string pattern = base + "/kvtool_test_XXXXXX";
+  std::string pattern = ::testing::TempDir() + "kvtool_test_XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir_ = pattern;
 }
