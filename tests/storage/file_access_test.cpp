@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -185,6 +186,24 @@ TEST_F(Statements, RecordsKeysAndPositionsThroughTheStatements) {
   Previous(kPasswords);
   Previous(kPasswords);
   EXPECT_EQ(ErrorCode(), 33);
+}
+
+TEST_F(Statements, EachThreadHasItsOwnOpenStateAndRecordBuffer) {
+  Create(kPasswords);
+  Open(kPasswords, kOpenReadWriteDenyNone);
+  AddPassword("ann", "mail", "a");
+  std::thread other([this] {
+    EXPECT_EQ(Field(kService), "");  // a buffer of its own
+    Records(kPasswords);
+    EXPECT_EQ(ErrorCode(), 37);  // not open on this thread
+    Open(kPasswords, kOpenReadWriteDenyNone);
+    EXPECT_EQ(Records(kPasswords), 1u);
+    AddPassword("bob", "bank", "b");
+    Close(kPasswords);
+  });
+  other.join();
+  EXPECT_EQ(Field(kService), "mail");
+  EXPECT_EQ(Services(nullptr), (Strings{"mail", "bank"}));
 }
 
 TEST_F(Statements, NameAndCloseReleaseTheDriverObject) {

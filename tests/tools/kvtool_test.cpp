@@ -59,6 +59,39 @@ TEST_F(KvtoolTest, ImportThenExportGivesTheSameCsv) {
   EXPECT_NE(Kvtool("export Passwords").out.find("ann,new,,x,,,,\r\n"), std::string::npos);
 }
 
+// Every printable character of Windows-1252 (and the five control characters that stand
+// for its unassigned bytes), as UTF-8 inside a quoted CSV field.
+std::string AllCharacters() {
+  const uint16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string text;
+  for (unsigned byte = 0x20; byte <= 0xFF; ++byte) {
+    unsigned c = byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+    if (c == '"') {
+      text += "\"\"";  // quoted for the CSV
+    } else if (c < 0x80) {
+      text += char(c);
+    } else if (c < 0x800) {
+      text += char(0xC0 | c >> 6);
+      text += char(0x80 | (c & 0x3F));
+    } else {
+      text += char(0xE0 | c >> 12);
+      text += char(0x80 | (c >> 6 & 0x3F));
+      text += char(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
+TEST_F(KvtoolTest, EveryWindows1252CharacterSurvivesTheRoundTrip) {
+  std::string csv = std::string(kHeader) + "ann,all,,,,,\"" + AllCharacters() + "\"\"x\",\r\n";
+  WriteFile("in.csv", csv);
+  ASSERT_EQ(Kvtool("import Passwords in.csv").exit_code, 0);
+  EXPECT_EQ(Kvtool("export Passwords").out, csv);
+}
+
 TEST_F(KvtoolTest, RowsThatFailAreReportedByLineAndTheOthersGoOn) {
   const std::string rows[] = {
       "user,service,name,notes",               // line 1
