@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/intl.h"
+#include "runtime/string_compare.h"
+#include "storage/collation.h"
 
 namespace kv::tool {
 namespace {
@@ -52,6 +55,11 @@ std::string ErrorLine(const std::string& what, int code) {
 int main(int argc, char** argv) {
   using namespace kv::tool;
   kv::SetFatalBoxHandler(ReportDamage);
+  // The runtime's start-up, as the desktop program does it: the national settings (with
+  // kvtool's own environment file, if any) define the order of case-insensitive keys,
+  // which must be the program's for the keys kvtool writes and checks.
+  (void)kv::National();
+  kv::SetKeyCollationTransform(&kv::KeyCollation);
   std::vector<std::string_view> positional;
   Options options;
   for (int i = 1; i < argc; ++i) {
