@@ -64,11 +64,18 @@ int Export(const Options& options) {
   }
   int end = ErrorCode();
   std::string name = ErrorFile();
+  uint32_t stored = Records(*file);
   Close(*file);
   if (end != 33)
     return Fail(ErrorLine(name, end) + " after " + std::to_string(records) + " records");
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0) return Fail("cannot write the CSV to standard output");
+  // An optional key leaves out the records whose key fields are all blank.
+  if (order && stored > records) {
+    size_t missing = stored - records;
+    std::fprintf(stderr, "kvtool: note: %zu record%s with blank %s not in this order\n", missing,
+                 missing == 1 ? "" : "s", std::string(order->name).c_str());
+  }
   return 0;
 }
 

@@ -99,6 +99,14 @@ TEST_F(Statements, ADeclarationTheDriverCannotServePostsAndLeavesNoDriverObject)
     Open(kRefused[i]);
     EXPECT_EQ(ErrorCode(), errors[i]);
     EXPECT_FALSE(HasDriverObject(kRefused[i]));
+    // The text argument is taken off the stack and a text result is left on it even when
+    // the statement fails before the driver runs.
+    PushString("new name");
+    DriverCall call;
+    EXPECT_EQ(FileStatement(file_op::kRename, kRefused[i], call), errors[i]);
+    EXPECT_EQ(ValueStackDepth(), 0);
+    EXPECT_EQ(Position(kRefused[i]), "");
+    EXPECT_EQ(ValueStackDepth(), 0);
   }
 }
 

@@ -126,6 +126,32 @@ TEST_F(KvtoolTest, RowsThatFailAreReportedByLineAndTheOthersGoOn) {
             std::string(kHeader) + "ann,ok1,,a,,,\"two\r\nlines\",\r\nann,ok4,,a,,,,\r\n");
 }
 
+TEST_F(KvtoolTest, TipsCarryTheirDecimalNumbers) {
+  WriteFile("tips.csv",
+            "TIP:TIPID,TIP:TIPDESC\r\n"
+            "12,twelve\r\n"
+            "-5,below zero\r\n"
+            "99999999999,the largest\r\n"
+            "100000000000,too many digits\r\n"
+            "1.5,a fraction\r\n"
+            "x1,not a number\r\n"
+            "0,zero\r\n");
+  Outcome import = Kvtool("import TipOfTheDay tips.csv");
+  EXPECT_EQ(import.exit_code, 1);
+  EXPECT_EQ(import.err,
+            "kvtool: tips.csv line 5: TIP:TIPID: longer than its field\n"
+            "kvtool: tips.csv line 6: TIP:TIPID: more decimal places than the field holds\n"
+            "kvtool: tips.csv line 7: TIP:TIPID: not a number\n"
+            "kvtool: 3 rows of tips.csv left out\n");
+  Outcome ordered = Kvtool("export TipOfTheDay --order KeyTipID");
+  EXPECT_EQ(ordered.exit_code, 0);
+  EXPECT_EQ(ordered.out,
+            "TIP:TIPID,TIP:TIPDESC\r\n-5,below zero\r\n12,twelve\r\n99999999999,the largest\r\n");
+  // Tip 0 has a blank key value: the optional key leaves it out, and export says so.
+  EXPECT_EQ(ordered.err, "kvtool: note: 1 record with blank TIP:KEYTIPID not in this order\n");
+  EXPECT_NE(Kvtool("export TipOfTheDay").out.find("0,zero\r\n"), std::string::npos);
+}
+
 TEST_F(KvtoolTest, EveryFailureIsOneLineOnStderrAndANonZeroExit) {
   WriteFile("in.csv", kAwkwardRows);
   WriteFile("bad_header.csv", "user,colour\r\nann,red\r\n");
