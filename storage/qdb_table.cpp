@@ -464,8 +464,12 @@ int AddIn(FileInstance& f) {
   for (size_t k = 0; k < d.keys.size(); ++k) {
     entries.push_back(EntryOf(d, t.number, int(k), f.record, number));
     if (!(d.keys[k].attributes & kKeyDuplicates) && entries.back().present &&
-        TreeGet(file, entries.back().key, nullptr))
+        TreeGet(file, entries.back().key, nullptr)) {
+      // The buffer holds a record that was not stored: no record is current any more, so
+      // DUPLICATE compares it with every record and a PUT cannot overwrite another one.
+      t.have_current = false;
       return kErrorDuplicateKey;
+    }
   }
   file.header().last_record = number;
   file.MarkHeaderDirty();

@@ -125,13 +125,15 @@ TEST_F(Statements, AFailingStatementPostsItsErrorAndNamesItsFile) {
   EXPECT_EQ(ErrorCode(), 33);
   EXPECT_EQ(ErrorFile(), "/Kvora_P.QDB");  // open: the full path
   AddPassword("ann", "mail", "a");
-  AddPassword("bob", "mail", "b");
-  AddPassword("ANN", "MAIL", "A");
+  AddPassword("ANN", "MAIL", "A");  // collides with the record just added
   EXPECT_EQ(ErrorCode(), 40);
   EXPECT_EQ(ErrorText(), "Creates Duplicate Key");
   EXPECT_EQ(FileLastError(kPasswords), 40);
   EXPECT_TRUE(Duplicate(kPasswords, kPasswords.keys[0]));  // names the colliding key
   EXPECT_EQ(FileLastError(kPasswords), 0);
+  Put(kPasswords);  // no record is current after the failed ADD: nothing is overwritten
+  EXPECT_EQ(ErrorCode(), 33);
+  EXPECT_EQ(Records(kPasswords), 1u);
 }
 
 TEST_F(Statements, ACodeTheDriverDoesNotAnswerPosts80) {
