@@ -15,16 +15,10 @@
 namespace kv {
 namespace {
 
-int Record(FileInstance& f, FileDriver& driver, int result) {
+int Record(FileInstance& f, int result) {
   if (result == kNothingToPost) result = 0;
   f.last_error = result;
-  if (result != 0) {
-    // The error file is named as NAME names it.
-    DriverCall name;
-    if (!driver.Answers(file_op::kName) || driver.Call(file_op::kName, f, name) != 0)
-      name.result = f.declaration.name;
-    PostForFile(result, name.result);
-  }
+  if (result != 0) PostForFile(result, ErrorFileName(f));
   return result;
 }
 
@@ -84,6 +78,15 @@ bool GivesText(int code) {
   }
 }
 
+std::string ErrorFileName(FileInstance& f) {
+  FileDriver& driver = DriverOf(f.declaration);
+  DriverCall name;
+  if (!driver.Answers(file_op::kName) || driver.Call(file_op::kName, f, name) != 0 ||
+      name.result.empty())
+    name.result = f.declaration.name;
+  return name.result;
+}
+
 FileDriver& DriverOf(const FileDeclaration& file) {
   return file.driver ? *file.driver : QdbDriver();
 }
@@ -114,7 +117,7 @@ int FileStatement(int code, const FileDeclaration& file, DriverCall& call) {
     }
   }
   if (GivesText(code)) PushString(result > 0 ? std::string() : call.result);
-  result = Record(f, driver, result);
+  result = Record(f, result);
 
   bool open = code == file_op::kOpen || code == file_op::kOpenSecond;
   if (open && result == 0) f.open_mode = call.mode;

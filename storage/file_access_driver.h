@@ -125,5 +125,7 @@ class FileDriver {
 FileDriver& QdbDriver();
 // The driver that serves `file`.
 FileDriver& DriverOf(const FileDeclaration& file);
+// The name an error posted for `file` carries (ERRORFILE): as NAME names the file.
+std::string ErrorFileName(FileInstance& file);
 
 }  // namespace kv

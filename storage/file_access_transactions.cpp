@@ -49,7 +49,7 @@ void End(int code) {
     if (!error) error = unlocked;
     if (error > 0 && !first_error) {
       first_error = error;
-      error_file = f->declaration.name;
+      error_file = ErrorFileName(*f);
     }
     f->in_transaction = false;
   }
@@ -88,7 +88,7 @@ void Logout(int seconds, std::initializer_list<const FileDeclaration*> files) {
     FileInstance& f = Instance(*file);
     if (!f.driver_object) continue;  // never opened: passed over
     if (!Begin(f, seconds)) {
-      std::string name(f.declaration.name);
+      std::string name = ErrorFileName(f);
       End(file_op::kRollback);
       Clear();
       PostForFile(kErrorCannotLog, name);

@@ -152,7 +152,7 @@ int Check(const Options& options) {
       checker.CheckTable(table);
   }
   std::string path = file->path();
-  file->Release();
+  CloseDiskFile(file);
   for (const std::string& f : checker.faults)
     std::printf("fault: %s\n", f.c_str());
   if (!checker.faults.empty()) {

@@ -68,7 +68,7 @@ int Info(const Options& options) {
       h.change_counter, h.root);
   for (const StoredTable& table : tables)
     PrintTable(*file, table);
-  file->Release();
+  CloseDiskFile(file);
   return 0;
 }
 

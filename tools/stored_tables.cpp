@@ -10,7 +10,17 @@ namespace kv::tool {
 int OpenDiskFile(std::string_view path, std::string_view owner, qdb::FileObject** file) {
   qdb::ResolvedName name;
   if (int e = qdb::ResolveName(path, &name)) return e;
-  return qdb::FileObject::Acquire(name, qdb::FileObject::Access::kRead, owner, file);
+  if (int e = qdb::FileObject::Acquire(name, qdb::FileObject::Access::kRead, owner, file)) return e;
+  if (int e = (*file)->BeginOperation(false)) {
+    (*file)->Release();
+    return e;
+  }
+  return 0;
+}
+
+void CloseDiskFile(qdb::FileObject* file) {
+  (void)file->EndOperation();
+  file->Release();
 }
 
 std::vector<StoredTable> Tables(qdb::FileObject& file) {

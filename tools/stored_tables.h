@@ -17,9 +17,12 @@
 namespace kv::tool {
 
 // Opens a disk file for reading (named as OPEN names files: ".QDB" added when the name
-// has no extension, found whatever its case); 0 or a file error code.
+// has no extension, found whatever its case) and starts one reading operation on it, so
+// that no other program writes while kvtool reads; 0 or a file error code.
 [[nodiscard]] int OpenDiskFile(std::string_view path, std::string_view owner,
                                qdb::FileObject** file);
+// Ends the reading operation and closes the file.
+void CloseDiskFile(qdb::FileObject* file);
 
 struct StoredTable {
   std::string name;

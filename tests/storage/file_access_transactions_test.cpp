@@ -17,7 +17,9 @@ class LoggingDriver final : public FileDriver {
   int BuildObject(FileInstance&) override { return 0; }
   void ReleaseObject(FileInstance& f) override { open.erase(&f); }
   bool IsOpen(const FileInstance& f) const override { return open.count(&f) != 0; }
-  bool Answers(int code) const override { return code != file_op::kLock || answers_lock; }
+  bool Answers(int code) const override {
+    return code != file_op::kName && (code != file_op::kLock || answers_lock);
+  }
   int Call(int code, FileInstance& f, DriverCall& call) override {
     std::string entry = std::string(f.declaration.name) + ":" + std::to_string(code);
     if (code == file_op::kLock) entry += "(" + std::to_string(call.number) + ")";
