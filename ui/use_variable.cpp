@@ -1,9 +1,9 @@
 // Use variables and the built-in picture functions.
 //
-// Built-in pictures: "@sN" (or "@SN") shows the first N bytes without trailing blanks
-// and takes back at most N bytes; "@n..."/"@N..." shows a number in plain decimal and
-// takes back only a number; any other picture (or none) passes the text unchanged.
+// The default picture functions go through the runtime's picture engine.
 #include "ui/use_variable.h"
+
+#include "runtime/picture.h"
 
 #include <atomic>
 #include <cctype>
@@ -131,51 +131,48 @@ std::string ui::NumberText(double value) {
 
 namespace {
 
-// The width of a string picture "@sN", or -1 when the picture is not one.
-int StringPictureWidth(std::string_view picture) {
-  if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 's' && picture[1] != 'S'))
-    return -1;
-  int n = 0;
-  for (size_t i = 2; i < picture.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(picture[i]))) return -1;
-    n = n * 10 + (picture[i] - '0');
-  }
-  return n;
+std::string TrimBoth(std::string_view text) {
+  std::string s = TrimRight(text);
+  size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
 }
 
-bool NumericPicture(std::string_view picture) {
-  return picture.size() >= 2 && picture[0] == '@' && (picture[1] == 'n' || picture[1] == 'N');
+bool TextKind(PictureKind kind) {
+  return kind == PictureKind::kString || kind == PictureKind::kKeyIn;
 }
 
-std::string BuiltinFormat(std::string_view raw, std::string_view picture) {
-  int width = StringPictureWidth(picture);
-  if (width >= 0) return TrimRight(raw.substr(0, static_cast<size_t>(width)));
-  if (NumericPicture(picture)) {
-    std::optional<double> v = ParseNumber(raw);
-    return v ? NumberText(*v) : TrimRight(raw);
-  }
-  return TrimRight(raw);
+// Through the runtime's picture engine. A control shows the formatted text without the
+// blanks that pad it to the picture's length (string pictures keep leading blanks, which
+// belong to the value); no picture, or one that does not compile, shows the value as it is.
+std::string EngineFormat(std::string_view raw, std::string_view picture) {
+  std::optional<Picture> pic = picture.empty() ? std::nullopt : CompilePicture(picture);
+  if (!pic) return TrimRight(raw);
+  std::string shown = FormatValue(*pic, raw);
+  return TextKind(pic->kind) ? TrimRight(shown) : TrimBoth(shown);
 }
 
-std::optional<std::string> BuiltinDeformat(std::string_view text, std::string_view picture) {
-  int width = StringPictureWidth(picture);
-  if (width >= 0) return std::string(text.substr(0, static_cast<size_t>(width)));
-  if (NumericPicture(picture)) {
-    std::optional<double> v = ParseNumber(text);
-    if (!v) return std::nullopt;
-    return NumberText(*v);
-  }
-  return std::string(text);
+// Text kinds take the typed characters back (at most as many as a string picture shows);
+// number kinds take only
+// text that is a value of the picture.
+std::optional<std::string> EngineDeformat(std::string_view text, std::string_view picture) {
+  std::optional<Picture> pic = picture.empty() ? std::nullopt : CompilePicture(picture);
+  if (!pic) return std::string(text);
+  // An entry holds no more characters than its picture shows.
+  if (pic->kind == PictureKind::kString) return std::string(text.substr(0, pic->length));
+  if (TextKind(pic->kind)) return DeformatText(*pic, text);
+  std::optional<double> v = DeformatNumber(*pic, text);
+  if (!v) return std::nullopt;
+  return NumberText(*v);
 }
 
-std::atomic<PictureFormatFn> g_format{&BuiltinFormat};
-std::atomic<PictureDeformatFn> g_deformat{&BuiltinDeformat};
+std::atomic<PictureFormatFn> g_format{&EngineFormat};
+std::atomic<PictureDeformatFn> g_deformat{&EngineDeformat};
 
 }  // namespace
 
 void SetPictureFunctions(PictureFormatFn format, PictureDeformatFn deformat) {
-  g_format = format ? format : &BuiltinFormat;
-  g_deformat = deformat ? deformat : &BuiltinDeformat;
+  g_format = format ? format : &EngineFormat;
+  g_deformat = deformat ? deformat : &EngineDeformat;
 }
 
 std::string FormatPicture(std::string_view raw, std::string_view picture) {

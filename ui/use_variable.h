@@ -8,8 +8,8 @@
 //
 // Values travel as "raw" text: a string variable's bytes as stored (blank-padded), a
 // number in decimal. The picture seam turns raw text into what a control shows and back;
-// the full picture engine plugs in through SetPictureFunctions(), until then the
-// built-in functions handle string pictures (@sN) and plain numbers.
+// by default that is the runtime's picture engine (runtime/picture.h); a test or a
+// later layer can put other functions in its place with SetPictureFunctions().
 #pragma once
 
 #include <cstddef>
@@ -56,7 +56,7 @@ using PictureFormatFn = std::string (*)(std::string_view raw, std::string_view p
 // input is then rejected).
 using PictureDeformatFn = std::optional<std::string> (*)(std::string_view text,
                                                          std::string_view picture);
-// Installs the picture engine (nullptr restores the built-in functions).
+// Installs picture functions (nullptr restores the runtime's picture engine).
 void SetPictureFunctions(PictureFormatFn format, PictureDeformatFn deformat);
 std::string FormatPicture(std::string_view raw, std::string_view picture);
 std::optional<std::string> DeformatPicture(std::string_view text, std::string_view picture);
