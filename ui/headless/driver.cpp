@@ -148,12 +148,16 @@ std::vector<Notification> HeadlessBackend::Notifications() {
 // ---- Driver ----
 
 Driver::~Driver() {
-  // A test that failed half-way still must not leave program threads behind.
-  if (started_ && !Ended()) {
+  if (!started_) return;
+  // A test that stopped half-way must not leave program threads behind: answer what is
+  // up and close every window, as a person would, until the program has ended.
+  for (int round = 0; round < 100 && !WaitEnded(round == 0 ? 0 : 100); ++round) {
     for (const Request& r : PendingRequests())
       Answer(r.id, r.kind == RequestKind::kMessage ? r.default_button : 0);
+    for (int id : OpenWindowIds())
+      InputEvent(id, EVENT::CloseWindow);
   }
-  if (started_) (void)WaitEnd();
+  (void)WaitEnd();
 }
 
 void Driver::Start(Procedure body) {

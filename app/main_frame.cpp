@@ -1,0 +1,126 @@
+// The program body, Main and SplashR.
+#include "app/main_frame.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/procedure.h"
+#include "app/windows/main_windows.h"
+#include "ui/window.h"
+
+namespace kv {
+namespace {
+
+struct FrameSetup {
+  std::map<int, MenuProcedure> menu;
+  std::function<bool()> needs_upgrade;
+  Procedure upgrade;
+  std::function<void(int, int)> observer;
+};
+
+FrameSetup& Setup() {
+  static FrameSetup* setup = new FrameSetup;  // used until the process ends
+  return *setup;
+}
+
+constexpr size_t kClipWorkSize = 10000;
+
+}  // namespace
+
+void SetMenuProcedure(int field, MenuProcedure procedure) {
+  if (procedure.procedure) {
+    Setup().menu[field] = std::move(procedure);
+  } else {
+    Setup().menu.erase(field);
+  }
+}
+
+void SetStartupFileCheck(std::function<bool()> needs_upgrade, Procedure upgrade) {
+  Setup().needs_upgrade = std::move(needs_upgrade);
+  Setup().upgrade = std::move(upgrade);
+}
+
+void SetFrameEventObserver(std::function<void(int event, int field)> observer) {
+  Setup().observer = std::move(observer);
+}
+
+void ProgramBody() {
+  if (Setup().needs_upgrade && Setup().needs_upgrade() && Setup().upgrade) Setup().upgrade();
+  Main();
+}
+
+void Main() {
+  ProcedureScope proc("Main");
+  int32_t splash_thread = 0;
+  // The clipboard filter's work string, taken when Main starts and freed when it ends.
+  auto clip_work = std::make_unique<std::string>(kClipWorkSize, ' ');
+
+  if (!proc.Open(MainFrameWindow())) return;
+  Window& frame = proc.window();
+  // The frame's native handle: the backend turns the desktop session's end (and SIGTERM,
+  // SIGHUP) into EVENT:CloseDown for this window, which closes it through its normal path.
+  (void)frame.GetInt(0, PROP::Handle);
+
+  auto initialise = [] {};
+  while (frame.Accept()) {
+    if (Setup().observer) Setup().observer(Event(), Field());
+    switch (Event()) {
+      case EVENT::OpenWindow:
+        splash_thread = Start(SplashR, 0);
+        if (splash_thread < 0) splash_thread = 0;
+        proc.OpenWindowEvent(initialise, 1);
+        break;
+      case EVENT::GainFocus:
+        proc.GainFocusEvent(initialise);
+        break;
+      case EVENT::Rejected:
+        proc.RejectedEvent();
+        break;
+      default:
+        if (splash_thread != 0 && Event() == EVENT::Accepted) {
+          // The splash closes at the first accepted command.
+          PostEvent(EVENT::CloseWindow, 0, splash_thread);
+          splash_thread = 0;
+        }
+        break;
+    }
+    if (Event() != EVENT::Accepted) continue;
+    auto item = Setup().menu.find(Field());
+    if (item == Setup().menu.end()) continue;
+    if (Start(item->second.procedure, item->second.stack_size) < 0) {
+      Message(
+          "The window could not be opened: too many windows are open.|Close a window and "
+          "try again.",
+          "Keyvora", ICON::Exclamation, BUTTON::Ok);
+    }
+    proc.Refresh();
+  }
+}
+
+void SplashR() {
+  ProcedureScope proc("SplashR");
+  if (!proc.Open(SplashWindow())) return;
+  Window& w = proc.window();
+  w.SetTimer(3000);
+  w.Alert(KEY::MouseLeft);
+  w.Alert(KEY::MouseLeft2);
+  w.Alert(KEY::MouseRight);
+  while (w.Accept()) {
+    switch (Event()) {
+      case EVENT::OpenWindow:
+        w.Select(1);
+        break;
+      case EVENT::Timer:
+        PostEvent(EVENT::CloseWindow);
+        break;
+      case EVENT::AlertKey:
+        if (KeyCode() == KEY::MouseLeft || KeyCode() == KEY::MouseLeft2 ||
+            KeyCode() == KEY::MouseRight)
+          PostEvent(EVENT::CloseWindow);
+        break;
+    }
+  }
+}
+
+}  // namespace kv

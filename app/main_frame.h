@@ -1,0 +1,37 @@
+// The program body, the application frame `Main` and the splash window `SplashR`.
+//
+// ProgramBody runs the start-up file test and then Main. Main opens the frame, starts
+// the splash on its own thread at EVENT:OpenWindow, closes the splash at the first
+// accepted command, and starts each menu item's procedure on a new thread. Items whose
+// procedures arrive with later parts of the program start nothing yet: their entries in
+// the menu-procedure table are empty until those parts register them.
+#pragma once
+
+#include <functional>
+
+#include "ui/threads.h"
+
+namespace kv {
+
+// The program's first thread runs this.
+void ProgramBody();
+void Main();
+void SplashR();
+
+// A menu item's procedure and the stack size it is STARTed with.
+struct MenuProcedure {
+  Procedure procedure;
+  int stack_size = 50000;
+};
+// Sets (or, with an empty procedure, clears) what a menu item of the frame starts.
+void SetMenuProcedure(int field, MenuProcedure procedure);
+
+// The start-up file test: true when the password file needs the upgrade (the upgrade
+// then runs before the frame opens). Until the storage layer provides it, the program
+// goes straight on to the frame.
+void SetStartupFileCheck(std::function<bool()> needs_upgrade, Procedure upgrade);
+
+// Every event the frame's loop takes, for tests (called on the frame's thread).
+void SetFrameEventObserver(std::function<void(int event, int field)> observer);
+
+}  // namespace kv

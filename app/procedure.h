@@ -1,0 +1,114 @@
+// The procedure pattern: the one shape every window procedure of the application has.
+//
+//   void BrowseUsers() {
+//     ProcedureScope proc("BrowseUsers");          // entry: scope, request, right button
+//     if (!proc.UseFile(UsersFile)) return;         // open-check; released on every way out
+//     Window& w = proc.Open(BrowseUsersWindow);     // placement restored; saved on return
+//     while (w.Accept()) {
+//       switch (Event()) {
+//         case EVENT::OpenWindow: proc.Initialise(...); w.Select(1); break;
+//         case EVENT::GainFocus: proc.GainFocus(...); break;
+//         ...
+//       }
+//     }
+//   }                                               // return step in ~ProcedureScope
+//
+// The globals CallRequest / CallResponse carry a request in and an answer out. The file
+// open-check, the window placement (INI file) and the evaluator's binding scopes arrive
+// with later layers; they plug in through the hooks below, which do nothing until then.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace kv {
+
+// Request codes (CallRequest) and response codes (CallResponse).
+namespace REQUEST {
+constexpr int32_t Insert = 1;
+constexpr int32_t Change = 2;
+constexpr int32_t Delete = 3;
+constexpr int32_t Select = 4;
+}  // namespace REQUEST
+namespace RESPONSE {
+constexpr int32_t Completed = 1;
+constexpr int32_t Cancelled = 2;
+}  // namespace RESPONSE
+
+// Globals shared by every procedure (only the token holder touches them).
+extern int32_t CallRequest;
+extern int32_t CallResponse;
+extern std::string ClipContents;  // STRING(90)
+constexpr size_t kClipContentsWidth = 90;
+
+// A data file as a procedure uses it: `open` opens it through the open-check when its use
+// counter is 0 (false: the procedure cannot run); `release` counts the use down and
+// closes it at 0.
+struct FileUse {
+  std::string name;
+  std::function<bool()> open;
+  std::function<void()> release;
+};
+
+// Hooks later layers fill in. Each is called on the procedure's own thread.
+struct ProcedureHooks {
+  std::function<void()> push_scope;  // a new binding scope for expressions
+  std::function<void()> pop_scope;
+  // Window placement under the procedure's name (restored after open, saved before close).
+  std::function<void(Window&, const std::string& procedure)> restore_placement;
+  std::function<void(Window&, const std::string& procedure)> save_placement;
+};
+void SetProcedureHooks(ProcedureHooks hooks);
+
+class ProcedureScope {
+ public:
+  // Entry step: new binding scope; Request and FirstRequest from CallRequest; CallRequest
+  // and CallResponse cleared; a right-button key code that started the procedure dropped.
+  explicit ProcedureScope(std::string name);
+  // Return step: files released, placement saved and window closed, CallResponse set
+  // (2 when the response is 0), binding scope left.
+  ~ProcedureScope();
+  ProcedureScope(const ProcedureScope&) = delete;
+  ProcedureScope& operator=(const ProcedureScope&) = delete;
+
+  const std::string& name() const { return name_; }
+  int32_t request = 0;
+  int32_t first_request = 0;
+  int32_t response = RESPONSE::Cancelled;
+  bool refresh_pending = false;
+  bool window_is_ready = false;
+
+  // Opens a data file for the procedure; false when it cannot be used.
+  [[nodiscard]] bool UseFile(const FileUse& file);
+  bool files_are_open() const { return !files_.empty(); }
+
+  // Opens the procedure's window and restores its placement. The window stays the
+  // procedure's until the return step closes it.
+  [[nodiscard]] bool Open(const WindowDef& def);
+  Window& window() { return window_; }
+  bool window_is_open() const { return window_open_; }
+
+  // EVENT:OpenWindow: initialise once (`initialise`), then select `first_field`.
+  void OpenWindowEvent(const std::function<void()>& initialise, int first_field);
+  // EVENT:GainFocus: refresh pending; initialise if not yet, else refresh.
+  void GainFocusEvent(const std::function<void()>& initialise,
+                      const std::function<void()>& update_list = {});
+  // EVENT:Rejected: beep, redisplay the event's control and select it again.
+  void RejectedEvent();
+  // The refresh step: nothing while the window validates all its fields (7C9Ah);
+  // otherwise the list is brought up to date, the window redisplayed, and the pending
+  // refresh cleared.
+  void Refresh(const std::function<void()>& update_list = {});
+
+ private:
+  std::string name_;
+  Window window_;
+  bool window_open_ = false;
+  std::vector<FileUse> files_;
+};
+
+}  // namespace kv
