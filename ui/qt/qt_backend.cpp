@@ -1,0 +1,481 @@
+// The Qt backend: notifications and requests carried to the Qt thread, input from the
+// person, the clipboard, the signals that end the program.
+#include "ui/qt/qt_backend.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTreeWidget>
+#include <csignal>
+
+#include "ui/events.h"
+#include "ui/qt/text_codec.h"
+#include "ui/qt/window_view.h"
+
+namespace kv {
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+  char byte = 1;
+  ssize_t written = ::write(g_signal_pipe[1], &byte, 1);
+  (void)written;
+}
+
+// Button bits in the order their buttons are laid out.
+struct ButtonRow {
+  int bit;
+  QMessageBox::StandardButton button;
+};
+constexpr ButtonRow kButtons[] = {
+    {BUTTON::Ok, QMessageBox::Ok},         {BUTTON::Yes, QMessageBox::Yes},
+    {BUTTON::No, QMessageBox::No},         {BUTTON::Abort, QMessageBox::Abort},
+    {BUTTON::Retry, QMessageBox::Retry},   {BUTTON::Ignore, QMessageBox::Ignore},
+    {BUTTON::Cancel, QMessageBox::Cancel}, {BUTTON::Help, QMessageBox::Help},
+};
+
+QMessageBox::Icon IconFor(int icon) {
+  switch (icon) {
+    case ICON::Hand:
+      return QMessageBox::Critical;
+    case ICON::Question:
+      return QMessageBox::Question;
+    case ICON::Exclamation:
+      return QMessageBox::Warning;
+    case ICON::Asterisk:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+QPrinter& Printer() {
+  static QPrinter* printer = new QPrinter;  // the program's printer set-up
+  return *printer;
+}
+
+}  // namespace
+
+int KeyCodeFor(int qt_key, Qt::KeyboardModifiers modifiers) {
+  int key = 0;
+  if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) key = 'A' + (qt_key - Qt::Key_A);
+  if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) key = '0' + (qt_key - Qt::Key_0);
+  if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) key = KEY::F1 + (qt_key - Qt::Key_F1);
+  switch (qt_key) {
+    case Qt::Key_Backspace:
+      key = KEY::Backspace;
+      break;
+    case Qt::Key_Tab:
+      key = KEY::Tab;
+      break;
+    case Qt::Key_Backtab:
+      key = KEY::Tab;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      key = KEY::Enter;
+      break;
+    case Qt::Key_Escape:
+      key = KEY::Escape;
+      break;
+    case Qt::Key_Space:
+      key = KEY::Space;
+      break;
+    case Qt::Key_PageUp:
+      key = KEY::PgUp;
+      break;
+    case Qt::Key_PageDown:
+      key = KEY::PgDn;
+      break;
+    case Qt::Key_End:
+      key = KEY::End;
+      break;
+    case Qt::Key_Home:
+      key = KEY::Home;
+      break;
+    case Qt::Key_Left:
+      key = KEY::Left;
+      break;
+    case Qt::Key_Up:
+      key = KEY::Up;
+      break;
+    case Qt::Key_Right:
+      key = KEY::Right;
+      break;
+    case Qt::Key_Down:
+      key = KEY::Down;
+      break;
+    case Qt::Key_Insert:
+      key = KEY::Insert;
+      break;
+    case Qt::Key_Delete:
+      key = KEY::Delete;
+      break;
+    default:
+      break;
+  }
+  if (key == 0) return 0;
+  if (modifiers & Qt::ShiftModifier) key |= KEY::Shift;
+  if (modifiers & Qt::ControlModifier) key |= KEY::Ctrl;
+  if (modifiers & Qt::AltModifier) key |= KEY::Alt;
+  return key;
+}
+
+QtBackend::QtBackend() {
+  qApp->installEventFilter(this);
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    CloseDown();  // the desktop session ends: close through the normal path
+  });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now) return;
+    QVariant window = now->property("kv_window");
+    for (QWidget* w = now; w && !window.isValid(); w = w->parentWidget())
+      window = w->property("kv_window");
+    if (!window.isValid()) return;
+    qt::WindowView* view = View(window.toInt());
+    if (!view || view->applying()) return;
+    int field = view->FieldOf(now);
+    if (field > 0) InputFocus(view->id(), field);
+  });
+}
+
+QtBackend::~QtBackend() {
+  qApp->removeEventFilter(this);
+  views_.clear();
+}
+
+qt::WindowView* QtBackend::View(int window) const {
+  auto it = views_.find(window);
+  return it == views_.end() ? nullptr : it->second.get();
+}
+
+QMainWindow* QtBackend::Frame() const {
+  qt::WindowView* view = View(frame_);
+  return view ? view->main_window() : nullptr;
+}
+
+QWidget* QtBackend::WindowWidget(int window) const {
+  qt::WindowView* view = View(window);
+  return view ? view->top() : nullptr;
+}
+
+QWidget* QtBackend::ControlWidget(int window, int field) const {
+  qt::WindowView* view = View(window);
+  return view ? view->Control(field) : nullptr;
+}
+
+void QtBackend::Notify(const Notification& n) {
+  QMetaObject::invokeMethod(
+      this, [this, n] { Apply(n); }, Qt::QueuedConnection);
+}
+
+void QtBackend::Apply(const Notification& n) {
+  if (n.change == Change::kProgramEnded) {
+    views_.clear();
+    frame_ = 0;
+    emit ProgramEnded();
+    return;
+  }
+  if (n.change == Change::kBeep) {
+    QApplication::beep();
+    return;
+  }
+  if (n.change == Change::kWindowClosed) {
+    if (n.window == frame_) frame_ = 0;
+    views_.erase(n.window);
+    return;
+  }
+  WindowSnapshot s;
+  if (!Snapshot(n.window, &s)) return;  // closed meanwhile
+  qt::WindowView* view = View(n.window);
+  if (n.change == Change::kWindowOpened) {
+    if (view || s.kind == WindowKind::kReport) return;
+    auto created = std::make_unique<qt::WindowView>(s, View(frame_));
+    view = created.get();
+    views_[n.window] = std::move(created);
+    if (s.kind == WindowKind::kApplication) frame_ = n.window;
+    view->top()->installEventFilter(this);
+    view->Show();
+    if (s.focus > 0) view->Focus(s.focus);
+    return;
+  }
+  if (!view) return;
+  switch (n.change) {
+    case Change::kWindow:
+      view->SyncWindow(s);
+      break;
+    case Change::kControl:
+      view->SyncControl(s, n.field);
+      break;
+    case Change::kControlCreated:
+    case Change::kControlDestroyed:
+      view->RebuildControls(s);
+      break;
+    case Change::kMenu:
+      view->SyncMenu(s, n.field);
+      break;
+    case Change::kFocus:
+      view->Focus(n.field);
+      break;
+    case Change::kArrange:
+      view->Arrange(n.action);
+      break;
+    case Change::kEditAction: {
+      QWidget* focus = QApplication::focusWidget();
+      if (auto* e = qobject_cast<QLineEdit*>(focus)) {
+        if (n.action == StdAction::kCut) e->cut();
+        if (n.action == StdAction::kCopy) e->copy();
+        if (n.action == StdAction::kPaste) e->paste();
+      } else if (auto* t = qobject_cast<QPlainTextEdit*>(focus)) {
+        if (n.action == StdAction::kCut) t->cut();
+        if (n.action == StdAction::kCopy) t->copy();
+        if (n.action == StdAction::kPaste) t->paste();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void QtBackend::ShowRequest(const Request& request) {
+  QMetaObject::invokeMethod(
+      this, [this, request] { Show(request); }, Qt::QueuedConnection);
+}
+
+void QtBackend::Show(const Request& r) {
+  qt::WindowView* owner = View(r.window);
+  QWidget* parent = owner ? owner->top() : (Frame() ? static_cast<QWidget*>(Frame()) : nullptr);
+  switch (r.kind) {
+    case RequestKind::kMessage: {
+      QStringList lines;
+      for (const std::string& line : r.lines)
+        lines << qt::FromProgram(line);
+      QMessageBox box(IconFor(r.icon), qt::FromProgram(r.caption), lines.join(QLatin1Char('\n')),
+                      QMessageBox::NoButton, parent);
+      int escape_bit = 0;
+      for (const ButtonRow& row : kButtons) {
+        if (!(r.buttons & row.bit)) continue;
+        box.addButton(row.button);
+        if (row.bit == r.default_button) box.setDefaultButton(row.button);
+        if (row.bit == BUTTON::Cancel || (!escape_bit && row.bit == BUTTON::No))
+          escape_bit = row.bit;
+      }
+      if (escape_bit)
+        box.setEscapeButton(static_cast<QMessageBox::StandardButton>(
+            escape_bit == BUTTON::Cancel ? QMessageBox::Cancel : QMessageBox::No));
+      box.exec();
+      int answer = r.default_button;
+      for (const ButtonRow& row : kButtons) {
+        if ((r.buttons & row.bit) && box.clickedButton() == box.button(row.button))
+          answer = row.bit;
+      }
+      Answer(r.id, answer);
+      break;
+    }
+    case RequestKind::kPopup: {
+      QMenu menu(parent);
+      std::map<QAction*, int> numbers;
+      for (const PopupItem& item : r.items) {
+        if (item.separator) {
+          menu.addSeparator();
+          continue;
+        }
+        QAction* a = menu.addAction(qt::FromProgram(item.text));
+        a->setEnabled(item.enabled);
+        a->setCheckable(item.checkable);
+        a->setChecked(item.checked);
+        numbers[a] = item.number;
+      }
+      QAction* chosen = menu.exec(QCursor::pos());
+      Answer(r.id, chosen ? numbers[chosen] : 0);
+      break;
+    }
+    case RequestKind::kPrintSetup: {
+      QPrintDialog dialog(&Printer(), parent);
+      dialog.setWindowTitle(QStringLiteral("Print Setup"));
+      Answer(r.id, dialog.exec() == QDialog::Accepted ? 1 : 0);
+      break;
+    }
+  }
+}
+
+std::string QtBackend::ClipboardBlock() {
+  QString text;
+  auto read = [&text] { text = QGuiApplication::clipboard()->text(); };
+  if (QThread::currentThread() == thread()) {
+    read();
+  } else {
+    QMetaObject::invokeMethod(this, read, Qt::BlockingQueuedConnection);
+  }
+  if (text.isEmpty()) return {};
+  return qt::ToProgram(text) + '\0';
+}
+
+void QtBackend::SetClipboardText(const std::string& text) {
+  QString q = qt::FromProgram(text);
+  auto write = [q] {
+    if (q.isEmpty()) {
+      QGuiApplication::clipboard()->clear();
+    } else {
+      QGuiApplication::clipboard()->setText(q);
+    }
+  };
+  if (QThread::currentThread() == thread()) {
+    write();
+  } else {
+    QMetaObject::invokeMethod(this, write, Qt::BlockingQueuedConnection);
+  }
+}
+
+void QtBackend::DefaultKey(int window, int field, int keycode) {
+  // A keystroke the program pressed for itself: delivered to the control as a real key.
+  QMetaObject::invokeMethod(
+      this,
+      [this, window, field, keycode] {
+        QWidget* target = ControlWidget(window, field);
+        if (!target) target = WindowWidget(window);
+        if (!target) return;
+        char c = KEY::Character(keycode);
+        int key = keycode & 0xFF;
+        Qt::Key qt_key = c                   ? static_cast<Qt::Key>(QChar(c).toUpper().unicode())
+                         : key == KEY::Enter ? Qt::Key_Return
+                         : key == KEY::Tab   ? Qt::Key_Tab
+                         : key == KEY::Backspace ? Qt::Key_Backspace
+                                                 : Qt::Key_unknown;
+        if (qt_key == Qt::Key_unknown) return;
+        Qt::KeyboardModifiers mods;
+        if (keycode & KEY::Shift) mods |= Qt::ShiftModifier;
+        if (keycode & KEY::Ctrl) mods |= Qt::ControlModifier;
+        QString text = c ? QString(QChar(c)) : QString();
+        QKeyEvent press(QEvent::KeyPress, qt_key, mods, text);
+        QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+      },
+      Qt::QueuedConnection);
+}
+
+bool QtBackend::CloseDown() {
+  if (frame_ == 0) {
+    for (int id : OpenWindowIds()) {
+      WindowSnapshot s;
+      if (Snapshot(id, &s) && s.kind == WindowKind::kApplication) frame_ = id;
+    }
+  }
+  return frame_ != 0 && InputEvent(frame_, EVENT::CloseDown);
+}
+
+void QtBackend::InstallSignalHandlers() {
+  if (g_signal_pipe[0] < 0) {
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  }
+  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] { OnSignal(); });
+  struct sigaction action = {};
+  action.sa_handler = OnTerminateSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+void QtBackend::OnSignal() {
+  char buffer[16];
+  while (::read(g_signal_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+  CloseDown();
+}
+
+bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Close:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      break;
+    default:
+      return false;
+  }
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  QVariant window = widget->property("kv_window");
+  for (QWidget* w = widget; w && !window.isValid(); w = w->parentWidget())
+    window = w->property("kv_window");
+  if (!window.isValid()) return false;
+  qt::WindowView* view = View(window.toInt());
+  if (!view) return false;
+  int id = view->id();
+  bool is_top = watched == view->top();
+  switch (event->type()) {
+    case QEvent::Close:
+      if (!is_top || view->closing()) return false;
+      event->ignore();
+      InputEvent(id, EVENT::CloseWindow);
+      return true;
+    case QEvent::Move:
+      if (is_top) view->ReportPlacement(true, false);
+      return false;
+    case QEvent::Resize:
+      if (is_top) view->ReportPlacement(false, true);
+      return false;
+    case QEvent::WindowStateChange:
+      if (is_top) view->ReportPlacement(false, false);
+      return false;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      int code = KeyCodeFor(key->key(), key->modifiers());
+      if (!code || (key->isAutoRepeat() && (code & 0xFF) == KEY::Enter)) return false;
+      int field = view->FieldOf(widget);
+      if (field < 0) return false;
+      if (InputKey(id, field, code)) return true;
+      if ((code & 0xFF) == KEY::Enter && field > 0 && view->KindOf(field) == ControlKind::kList) {
+        InputAccepted(id, field);
+        return true;
+      }
+      return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      int field = view->FieldOf(widget);
+      if (field < 0) return false;
+      int code = event->type() == QEvent::MouseButtonDblClick ? KEY::MouseLeft2
+                 : mouse->button() == Qt::RightButton         ? KEY::MouseRight
+                 : mouse->button() == Qt::LeftButton          ? KEY::MouseLeft
+                                                              : 0;
+      if (!code) return false;
+      if (InputKey(id, field, code)) return true;
+      if (code == KEY::MouseLeft2 && field > 0 && view->KindOf(field) == ControlKind::kList) {
+        InputAccepted(id, field);
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace kv

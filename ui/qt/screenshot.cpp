@@ -1,0 +1,107 @@
+// The screenshot steps, driven by single-shot timers on the Qt thread.
+#include "ui/qt/screenshot.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/qt/qt_backend.h"
+#include "ui/qt/text_codec.h"
+#include "ui/threads.h"
+#include "ui/window_def.h"
+
+namespace kv {
+namespace {
+
+QAction* FindAction(const QList<QAction*>& actions, const QString& text) {
+  for (QAction* a : actions) {
+    QString plain = a->text();
+    plain.remove(QLatin1Char('&'));
+    if (plain.trimmed() == text.trimmed()) return a;
+  }
+  return nullptr;
+}
+
+void OpenMenus(QMainWindow* frame, const QStringList& path) {
+  QList<QAction*> actions = frame->menuBar()->actions();
+  QMenu* open = nullptr;
+  for (int i = 0; i < path.size(); ++i) {
+    QAction* a = FindAction(open ? open->actions() : actions, path[i]);
+    if (!a) {
+      std::fprintf(stderr, "screenshot: no menu entry \"%s\"\n", path[i].toUtf8().constData());
+      return;
+    }
+    if (!a->menu()) {
+      a->trigger();  // the last entry is an item: choose it
+      if (open) open->close();
+      return;
+    }
+    if (!open) {
+      frame->menuBar()->setActiveAction(a);
+    } else {
+      open->setActiveAction(a);
+      a->menu()->popup(open->actionGeometry(a).topRight() + open->pos());
+    }
+    open = a->menu();
+    actions = open->actions();
+  }
+}
+
+void Finish(QtBackend* backend, const QString& path) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+  if (shot.isNull() || !shot.save(path, "PNG")) {
+    std::fprintf(stderr, "screenshot: could not write %s\n", path.toUtf8().constData());
+  }
+  // Close what the steps opened, then the program through its normal path.
+  while (QWidget* popup = QApplication::activePopupWidget())
+    popup->close();
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  QTimer::singleShot(100, backend, [backend] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    backend->CloseDown();
+  });
+}
+
+void Steps(QtBackend* backend, const QString& path, int tries) {
+  if (!backend->Frame() || !IsIdle()) {
+    if (tries > 0) QTimer::singleShot(100, backend, [=] { Steps(backend, path, tries - 1); });
+    return;
+  }
+  QString menu = qEnvironmentVariable("KEYVORA_SCREENSHOT_MENU");
+  QString message = qEnvironmentVariable("KEYVORA_SCREENSHOT_MESSAGE");
+  QTimer::singleShot(500, backend, [=] {
+    if (!menu.isEmpty()) OpenMenus(backend->Frame(), menu.split(QLatin1Char('/')));
+    if (!message.isEmpty()) {
+      QStringList parts = message.split(QLatin1Char('|'));
+      Request r;
+      r.kind = RequestKind::kMessage;
+      r.caption = qt::ToProgram(parts.size() > 1 ? parts.takeLast() : QStringLiteral("Keyvora"));
+      for (const QString& line : parts)
+        r.lines.push_back(qt::ToProgram(line));
+      r.icon = ICON::Exclamation;
+      r.buttons = BUTTON::Ok | BUTTON::Cancel;
+      r.default_button = BUTTON::Ok;
+      backend->ShowRequest(r);  // answered by nobody: its id belongs to no thread
+    }
+    QTimer::singleShot(800, backend, [=] { Finish(backend, path); });
+  });
+}
+
+}  // namespace
+
+bool ScheduleScreenshot(QtBackend& backend) {
+  QString path = qEnvironmentVariable("KEYVORA_SCREENSHOT");
+  if (path.isEmpty()) return false;
+  QTimer::singleShot(300, &backend, [&backend, path] { Steps(&backend, path, 100); });
+  return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,783 @@
+// Building and updating the widgets of one window from its snapshot, and turning the
+// widgets' signals into the runtime's input calls.
+#include "ui/qt/window_view.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cctype>
+
+#include "ui/events.h"
+#include "ui/qt/text_codec.h"
+
+namespace kv::qt {
+namespace {
+
+// Guards a stretch in which the view changes its widgets itself.
+class Applying {
+ public:
+  explicit Applying(int& counter) : counter_(counter) { ++counter_; }
+  ~Applying() { --counter_; }
+
+ private:
+  int& counter_;
+};
+
+QFont FontFor(const FontDef& def, const QFont& base) {
+  QFont f = base;
+  if (def.face == "Arial") {
+    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setStyleHint(QFont::SansSerif);
+  }
+  if (def.size > 0) f.setPointSize(def.size);
+  if (def.style & FONT::Bold) f.setBold(true);
+  if (def.style & FONT::Italic) f.setItalic(true);
+  if (def.style & FONT::Underline) f.setUnderline(true);
+  return f;
+}
+
+Units UnitsFor(const QFont& font) {
+  QFontMetricsF m(font);
+  double average =
+      m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+      52.0;
+  return {average / 4.0, m.height() / 8.0};
+}
+
+// The number of characters a string picture ("@s30") shows, 0 for other pictures.
+int PictureLength(const std::string& picture) {
+  if (picture.size() < 3 || picture[0] != '@' || std::tolower(picture[1]) != 's') return 0;
+  return std::atoi(picture.c_str() + 2);
+}
+
+QKeySequence ShortcutFor(int keycode) {
+  int key = keycode & 0xFF;
+  int qt_key = 0;
+  if (key >= 'A' && key <= 'Z') qt_key = Qt::Key_A + (key - 'A');
+  if (key >= '0' && key <= '9') qt_key = Qt::Key_0 + (key - '0');
+  if (key >= KEY::F1 && key < KEY::F1 + 12) qt_key = Qt::Key_F1 + (key - KEY::F1);
+  if (key == KEY::Insert) qt_key = Qt::Key_Insert;
+  if (key == KEY::Delete) qt_key = Qt::Key_Delete;
+  if (!qt_key) return {};
+  int mods = 0;
+  if (keycode & KEY::Ctrl) mods |= Qt::CTRL;
+  if (keycode & KEY::Shift) mods |= Qt::SHIFT;
+  if (keycode & KEY::Alt) mods |= Qt::ALT;
+  return QKeySequence(qt_key | mods);
+}
+
+// The sheet whose tab page `page` is (a page's parent is the sheet's page stack).
+QTabWidget* SheetOf(QWidget* page) {
+  QWidget* stack = page ? page->parentWidget() : nullptr;
+  auto* sheet = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+  return sheet && sheet->indexOf(page) >= 0 ? sheet : nullptr;
+}
+
+const char* kWindowProperty = "kv_window";
+const char* kFieldProperty = "kv_field";
+
+}  // namespace
+
+std::vector<ListColumn> ListColumns(const std::string& format) {
+  std::vector<ListColumn> columns;
+  size_t i = 0;
+  while (i < format.size()) {
+    if (!std::isdigit(static_cast<unsigned char>(format[i]))) break;
+    ListColumn col;
+    while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
+      col.width = col.width * 10 + (format[i++] - '0');
+    if (i < format.size()) col.justify = static_cast<char>(std::toupper(format[i++]));
+    // Modifiers up to the next column's width.
+    while (i < format.size() && !std::isdigit(static_cast<unsigned char>(format[i]))) {
+      char c = format[i++];
+      auto skip_to = [&](char end) {
+        size_t e = format.find(end, i);
+        std::string inside = format.substr(i, e == std::string::npos ? std::string::npos : e - i);
+        i = e == std::string::npos ? format.size() : e + 1;
+        return inside;
+      };
+      if (c == '~') {
+        col.header = skip_to('~');
+      } else if (c == '@') {
+        skip_to('@');
+      } else if (c == '#') {
+        skip_to('#');
+      } else if (c == '(') {
+        skip_to(')');
+      }
+    }
+    columns.push_back(col);
+  }
+  return columns;
+}
+
+WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
+    : id_(s.id), kind_(s.kind), frame_(frame) {
+  Applying guard(applying_);
+  QFont font = FontFor(s.font, QApplication::font());
+  units_ = UnitsFor(font);
+  switch (s.kind) {
+    case WindowKind::kApplication: {
+      auto* main = new QMainWindow;
+      mdi_ = new QMdiArea(main);
+      mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      main->setCentralWidget(mdi_);
+      top_ = main;
+      client_ = mdi_;
+      break;
+    }
+    case WindowKind::kMdiChild: {
+      auto* content = new QWidget;
+      if (frame_ && frame_->mdi()) {
+        sub_ = frame_->mdi()->addSubWindow(content);
+        sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+        top_ = sub_;
+      } else {
+        top_ = content;
+      }
+      client_ = content;
+      break;
+    }
+    case WindowKind::kWindow:
+    case WindowKind::kReport: {
+      QWidget* owner = frame_ ? frame_->top() : nullptr;
+      Qt::WindowFlags flags = Qt::Window | Qt::Dialog;
+      if (s.caption.empty()) flags = Qt::Window | Qt::FramelessWindowHint;
+      auto* w = new QWidget(owner, flags);
+      top_ = w;
+      client_ = w;
+      if (s.system_modal) w->setWindowModality(Qt::ApplicationModal);
+      break;
+    }
+  }
+  top_->setFont(font);
+  client_->setFont(font);
+  top_->setProperty(kWindowProperty, id_);
+  client_->setProperty(kWindowProperty, id_);
+  if (s.kind == WindowKind::kApplication) BuildMenu(s);
+  if (!s.status_zones.empty() && main_window()) {
+    for (int width : s.status_zones) {
+      auto* label = new QLabel;
+      label->setProperty(kWindowProperty, id_);
+      if (width > 0) label->setMinimumWidth(static_cast<int>(width * units_.x));
+      main_window()->statusBar()->addWidget(label, width > 0 ? 0 : 1);
+      zones_.push_back(label);
+    }
+  }
+  timer_ = new QTimer(this);
+  connect(timer_, &QTimer::timeout, this, [this] { InputTimer(id_); });
+  if (s.kind != WindowKind::kApplication) BuildControls(s);
+  SyncWindow(s);
+}
+
+WindowView::~WindowView() {
+  closing_ = true;
+  if (sub_ && frame_ && frame_->mdi()) frame_->mdi()->removeSubWindow(sub_);
+  if (top_) delete top_.data();
+}
+
+QMainWindow* WindowView::main_window() const {
+  return qobject_cast<QMainWindow*>(top_.data());
+}
+
+QWidget* WindowView::Control(int field) const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i] == field && field != 0) return controls_[i];
+  }
+  return nullptr;
+}
+
+ControlKind WindowView::KindOf(int field) const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i] == field) return kinds_[i];
+  }
+  return ControlKind::kPrompt;
+}
+
+int WindowView::FieldOf(const QObject* widget) const {
+  for (const QObject* o = widget; o; o = o->parent()) {
+    for (size_t i = 0; i < controls_.size(); ++i) {
+      if (controls_[i] == o) return fields_[i];
+    }
+    if (o == top_ || o == client_) return 0;
+  }
+  return -1;
+}
+
+void WindowView::BuildMenu(const WindowSnapshot& s) {
+  QMainWindow* main = main_window();
+  if (!main) return;
+  std::vector<QMenu*> menus(s.menu.size(), nullptr);
+  for (size_t i = 0; i < s.menu.size(); ++i) {
+    const MenuSnapshot& m = s.menu[i];
+    QMenu* parent = m.parent > 0 ? menus[m.parent - 1] : nullptr;
+    if (m.separator) {
+      if (parent) parent->addSeparator();
+      continue;
+    }
+    if (m.submenu) {
+      QMenu* menu = parent ? parent->addMenu(FromProgram(m.text))
+                           : main->menuBar()->addMenu(FromProgram(m.text));
+      menu->menuAction()->setStatusTip(FromProgram(m.status));
+      menus[i] = menu;
+      if (m.field != 0) actions_[m.field] = menu->menuAction();
+      if (m.window_list) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
+      }
+      continue;
+    }
+    QAction* action = parent ? parent->addAction(FromProgram(m.text))
+                             : main->menuBar()->addAction(FromProgram(m.text));
+    action->setStatusTip(FromProgram(m.status));
+    if (m.hotkey) {
+      // The runtime takes the hot key (it is offered to the program first); the menu
+      // only shows it.
+      action->setShortcut(ShortcutFor(m.hotkey));
+      action->setShortcutContext(Qt::WidgetShortcut);
+    }
+    int field = m.field;
+    connect(action, &QAction::triggered, this, [this, field] { InputAccepted(id_, field); });
+    actions_[field] = action;
+  }
+}
+
+void WindowView::FillWindowList(QMenu* menu) {
+  for (QAction* a : menu->actions()) {
+    if (a->property("kv_window_list").toBool()) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+  }
+  if (!mdi_) return;
+  QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+  if (subs.isEmpty()) return;
+  QAction* sep = menu->addSeparator();
+  sep->setProperty("kv_window_list", true);
+  int n = 1;
+  for (QMdiSubWindow* sub : subs) {
+    QString text = QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle());
+    QAction* a = menu->addAction(text);
+    a->setProperty("kv_window_list", true);
+    a->setCheckable(true);
+    a->setChecked(sub == mdi_->activeSubWindow());
+    QPointer<QMdiSubWindow> target = sub;
+    connect(a, &QAction::triggered, this, [this, target] {
+      if (target) mdi_->setActiveSubWindow(target);
+    });
+  }
+}
+
+void WindowView::BuildControls(const WindowSnapshot& s) {
+  controls_.assign(s.controls.size(), nullptr);
+  fields_.clear();
+  kinds_.clear();
+  parents_.clear();
+  for (const ControlSnapshot& c : s.controls) {
+    fields_.push_back(c.field);
+    kinds_.push_back(c.kind);
+    parents_.push_back(c.parent);
+  }
+  for (size_t i = 0; i < s.controls.size(); ++i) {
+    int p = s.controls[i].parent;
+    QWidget* parent = p > 0 && controls_[p - 1] ? controls_[p - 1] : client_.data();
+    controls_[i] = MakeControl(s, i, parent);
+  }
+  // A prompt's mnemonic moves the focus to the control after it.
+  for (size_t i = 0; i < s.controls.size(); ++i) {
+    auto* label = qobject_cast<QLabel*>(controls_[i]);
+    if (!label || s.controls[i].kind != ControlKind::kPrompt) continue;
+    for (size_t j = i + 1; j < s.controls.size(); ++j) {
+      if (TakesInput(s.controls[j].kind) || s.controls[j].kind == ControlKind::kList) {
+        label->setBuddy(controls_[j]);
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < s.controls.size(); ++i)
+    Place(s, i);
+}
+
+void WindowView::RebuildControls(const WindowSnapshot& s) {
+  Applying guard(applying_);
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    if (parents_[i] == 0 && controls_[i]) delete controls_[i];
+  }
+  controls_.clear();
+  BuildControls(s);
+  for (size_t i = 0; i < s.controls.size(); ++i)
+    if (controls_[i]) controls_[i]->setVisible(!s.controls[i].hidden);
+}
+
+QWidget* WindowView::MakeControl(const WindowSnapshot& s, size_t index, QWidget* parent) {
+  const ControlSnapshot& c = s.controls[index];
+  const int window = id_;
+  const int field = c.field;
+  QWidget* w = nullptr;
+  // A tab page belongs to its sheet; a radio button to its option group.
+  if (c.kind == ControlKind::kTab) {
+    auto* sheet = qobject_cast<QTabWidget*>(parent);
+    auto* page = new QWidget;
+    if (sheet) sheet->addTab(page, FromProgram(c.text));
+    w = page;
+  } else {
+    switch (c.kind) {
+      case ControlKind::kButton: {
+        auto* b = new QPushButton(parent);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [window, field] { InputAccepted(window, field); });
+        w = b;
+        break;
+      }
+      case ControlKind::kCheck: {
+        auto* b = new QCheckBox(parent);
+        connect(b, &QCheckBox::clicked, this, [this, window, field](bool on) {
+          if (applying()) return;
+          InputValue(window, field, on ? "1" : "0");
+          InputAccepted(window, field);
+        });
+        w = b;
+        break;
+      }
+      case ControlKind::kOption: {
+        auto* box = new QGroupBox(parent);
+        auto* group = new QButtonGroup(box);
+        group->setObjectName(QStringLiteral("kv_radios"));
+        connect(group, &QButtonGroup::idClicked, this, [this, window, field](int n) {
+          if (applying()) return;
+          InputValue(window, field, std::to_string(n));
+          InputAccepted(window, field);
+        });
+        w = box;
+        break;
+      }
+      case ControlKind::kRadio: {
+        auto* r = new QRadioButton(parent);
+        if (auto* group =
+                parent ? parent->findChild<QButtonGroup*>(QStringLiteral("kv_radios")) : nullptr) {
+          group->addButton(r, static_cast<int>(group->buttons().size()) + 1);
+        }
+        w = r;
+        break;
+      }
+      case ControlKind::kGroup:
+        w = new QGroupBox(parent);
+        break;
+      case ControlKind::kPrompt:
+      case ControlKind::kString:
+        w = new QLabel(parent);
+        break;
+      case ControlKind::kEntry: {
+        auto* e = new QLineEdit(parent);
+        e->setValidator(new Cp1252Validator(PictureLength(c.picture), e));
+        connect(e, &QLineEdit::textEdited, this, [window, field, e](const QString& text) {
+          e->setProperty("kv_dirty", true);
+          InputValue(window, field, ToProgram(text));
+        });
+        connect(e, &QLineEdit::editingFinished, this, [window, field, e] {
+          if (!e->property("kv_dirty").toBool()) return;
+          e->setProperty("kv_dirty", false);
+          InputAccepted(window, field);
+        });
+        w = e;
+        break;
+      }
+      case ControlKind::kText: {
+        auto* t = new QPlainTextEdit(parent);
+        connect(t, &QPlainTextEdit::textChanged, this, [this, window, field, t] {
+          if (applying()) return;
+          t->setProperty("kv_dirty", true);
+          InputValue(window, field, ToProgram(t->toPlainText()));
+        });
+        w = t;
+        break;
+      }
+      case ControlKind::kList: {
+        auto* list = new QTreeWidget(parent);
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setAllColumnsShowFocus(true);
+        connect(list, &QTreeWidget::currentItemChanged, this,
+                [this, window, field, list](QTreeWidgetItem* item) {
+                  if (applying() || !item) return;
+                  InputValue(window, field, std::to_string(list->indexOfTopLevelItem(item) + 1));
+                  InputEvent(window, EVENT::NewSelection, field);
+                });
+        w = list;
+        break;
+      }
+      case ControlKind::kDrop: {
+        auto* combo = new QComboBox(parent);
+        connect(combo, &QComboBox::activated, this, [this, window, field, combo](int) {
+          if (applying()) return;
+          InputValue(window, field, ToProgram(combo->currentText()));
+          InputAccepted(window, field);
+        });
+        w = combo;
+        break;
+      }
+      case ControlKind::kSheet: {
+        auto* sheet = new QTabWidget(parent);
+        connect(sheet, &QTabWidget::currentChanged, this, [this, window, field](int i) {
+          if (applying() || i < 0) return;
+          InputValue(window, field, std::to_string(i + 1));
+          InputEvent(window, EVENT::NewSelection, field);
+        });
+        w = sheet;
+        break;
+      }
+      case ControlKind::kProgress:
+        w = new QProgressBar(parent);
+        break;
+      case ControlKind::kSpin: {
+        auto* spin = new QSpinBox(parent);
+        connect(spin, &QSpinBox::valueChanged, this, [this, window, field](int v) {
+          if (applying()) return;
+          InputValue(window, field, std::to_string(v));
+          InputEvent(window, EVENT::NewSelection, field);
+        });
+        connect(spin, &QSpinBox::editingFinished, this, [this, window, field] {
+          if (applying()) return;
+          InputAccepted(window, field);
+        });
+        w = spin;
+        break;
+      }
+      case ControlKind::kImage: {
+        auto* label = new QLabel(parent);
+        label->setAlignment(Qt::AlignCenter);
+        w = label;
+        break;
+      }
+      case ControlKind::kLine: {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(c.at.height > c.at.width ? QFrame::VLine : QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        w = line;
+        break;
+      }
+      case ControlKind::kBox:
+      case ControlKind::kEllipse: {
+        auto* box = new QFrame(parent);
+        box->setFrameShape(QFrame::Box);
+        w = box;
+        break;
+      }
+      case ControlKind::kToolBar:
+        w = new QToolBar(parent);
+        break;
+      case ControlKind::kTab:
+        break;
+    }
+  }
+  w->setProperty(kWindowProperty, window);
+  w->setProperty(kFieldProperty, field);
+  if (c.font.size > 0 || !c.font.face.empty() || c.font.style)
+    w->setFont(FontFor(c.font, client_->font()));
+  FillControl(c, w);
+  return w;
+}
+
+void WindowView::Place(const WindowSnapshot& s, size_t index) {
+  const ControlSnapshot& c = s.controls[index];
+  QWidget* w = controls_[index];
+  if (!w || c.kind == ControlKind::kTab) return;
+  QRect r = ToPixels(c.at);
+  QSize hint = w->sizeHint();
+  if (c.at.width <= 0) r.setWidth(hint.width());
+  if (c.at.height <= 0) r.setHeight(hint.height());
+  // Positions are relative to the window's client area; a control inside a container
+  // is placed relative to the container.
+  QWidget* parent = w->parentWidget();
+  if (parent && parent != client_) {
+    QPoint origin = parent->mapTo(client_, QPoint(0, 0));
+    if (QTabWidget* sheet = SheetOf(parent)) {
+      // A tab page may not be laid out yet: its area starts below the sheet's tab bar.
+      origin =
+          sheet->mapTo(client_, QPoint(0, 0)) + QPoint(2, sheet->tabBar()->sizeHint().height() + 2);
+    }
+    r.translate(-origin);
+  }
+  w->setGeometry(r);
+}
+
+void WindowView::FillControl(const ControlSnapshot& c, QWidget* w) {
+  Applying guard(applying_);
+  QSignalBlocker block(w);
+  QString text = FromProgram(c.text);
+  QString value = FromProgram(c.value);
+  w->setEnabled(c.enabled);
+  w->setToolTip(FromProgram(c.tip));
+  w->setStatusTip(FromProgram(c.status));
+  if (auto* b = qobject_cast<QPushButton*>(w)) {
+    b->setText(text);
+    b->setDefault(c.default_button);
+  } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+    b->setText(text);
+    b->setChecked(c.value == "1");
+  } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+    r->setText(text);
+  } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+    box->setTitle(text);
+    if (auto* group = box->findChild<QButtonGroup*>(QStringLiteral("kv_radios"))) {
+      QAbstractButton* chosen = group->button(std::atoi(c.value.c_str()));
+      if (chosen) {
+        chosen->setChecked(true);
+      } else if (QAbstractButton* on = group->checkedButton()) {
+        group->setExclusive(false);
+        on->setChecked(false);
+        group->setExclusive(true);
+      }
+    }
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(c.kind == ControlKind::kString && !c.value.empty() ? value : text);
+    if (c.kind == ControlKind::kString) label->setTextFormat(Qt::PlainText);
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (e->text() != value) e->setText(value);
+    e->setReadOnly(c.read_only);
+    e->setProperty("kv_dirty", false);
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+    if (t->toPlainText() != value) t->setPlainText(value);
+    t->setReadOnly(c.read_only);
+    t->setProperty("kv_dirty", false);
+  } else if (auto* list = qobject_cast<QTreeWidget*>(w)) {
+    std::vector<ListColumn> columns = ListColumns(c.format);
+    if (columns.empty()) columns.push_back({});
+    list->setColumnCount(static_cast<int>(columns.size()));
+    QStringList headers;
+    bool any_header = false;
+    for (const ListColumn& col : columns) {
+      headers << FromProgram(col.header);
+      any_header |= !col.header.empty();
+    }
+    list->setHeaderLabels(headers);
+    list->setHeaderHidden(!any_header);
+    for (size_t k = 0; k < columns.size(); ++k) {
+      if (columns[k].width > 0)
+        list->setColumnWidth(static_cast<int>(k), static_cast<int>(columns[k].width * units_.x));
+    }
+    list->clear();
+    for (const std::string& row : c.items) {
+      QStringList cells = FromProgram(row).split(QLatin1Char('\t'));
+      auto* item = new QTreeWidgetItem(cells);
+      for (size_t k = 0; k < columns.size(); ++k) {
+        char j = columns[k].justify;
+        item->setTextAlignment(static_cast<int>(k), j == 'R'   ? Qt::AlignRight | Qt::AlignVCenter
+                                                    : j == 'C' ? Qt::AlignCenter
+                                                               : Qt::AlignLeft | Qt::AlignVCenter);
+      }
+      list->addTopLevelItem(item);
+    }
+    if (c.selected > 0 && c.selected <= list->topLevelItemCount())
+      list->setCurrentItem(list->topLevelItem(c.selected - 1));
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->clear();
+    for (const std::string& item : c.items)
+      combo->addItem(FromProgram(item));
+    int at = combo->findText(value);
+    if (at >= 0) combo->setCurrentIndex(at);
+  } else if (auto* sheet = qobject_cast<QTabWidget*>(w)) {
+    int tab = std::atoi(c.value.c_str());
+    if (tab >= 1 && tab <= sheet->count()) sheet->setCurrentIndex(tab - 1);
+  } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+    bar->setRange(c.range_low, c.range_high > c.range_low ? c.range_high : 100);
+    bar->setValue(std::atoi(c.value.c_str()));
+  } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    if (c.range_low < c.range_high) {
+      spin->setRange(c.range_low, c.range_high);
+    } else {
+      spin->setRange(-999999999, 999999999);
+    }
+    spin->setValue(std::atoi(c.value.c_str()));
+  }
+  if (c.kind == ControlKind::kTab) {
+    if (QTabWidget* sheet = SheetOf(w)) {
+      int at = sheet->indexOf(w);
+      sheet->setTabText(at, text);
+      sheet->setTabEnabled(at, c.enabled);
+    }
+  } else {
+    w->setVisible(!c.hidden);
+  }
+}
+
+QRect WindowView::ToPixels(const Rect& r) const {
+  return QRect(static_cast<int>(r.x * units_.x + 0.5), static_cast<int>(r.y * units_.y + 0.5),
+               static_cast<int>(r.width * units_.x + 0.5),
+               static_cast<int>(r.height * units_.y + 0.5));
+}
+
+Rect WindowView::ToUnits(const QRect& r) const {
+  return {static_cast<int>(r.x() / units_.x + 0.5), static_cast<int>(r.y() / units_.y + 0.5),
+          static_cast<int>(r.width() / units_.x + 0.5),
+          static_cast<int>(r.height() / units_.y + 0.5)};
+}
+
+void WindowView::SyncWindow(const WindowSnapshot& s) {
+  Applying guard(applying_);
+  if (!top_) return;
+  QString caption = FromProgram(s.caption);
+  top_->setWindowTitle(caption);
+  if (sub_) sub_->setWindowTitle(caption);
+  top_->setEnabled(s.enabled);
+  // Geometry: the client area in dialog units.
+  QRect r = ToPixels(s.at);
+  if (r.width() > 0 && r.height() > 0) {
+    if (main_window()) {
+      QSize extra(0, main_window()->menuBar()->sizeHint().height() +
+                         (zones_.empty() ? 0 : main_window()->statusBar()->sizeHint().height()));
+      top_->resize(r.size() + extra);
+    } else if (sub_) {
+      client_->setMinimumSize(0, 0);
+      client_->resize(r.size());
+      sub_->resize(sub_->sizeHint().expandedTo(r.size() + QSize(8, 30)));
+    } else {
+      top_->resize(r.size());
+    }
+  }
+  if (shown_ && !s.maximized && !s.iconized) {
+    if (sub_) {
+      sub_->move(r.topLeft());
+    } else if (s.at.x != 0 || s.at.y != 0) {
+      top_->move(r.topLeft());
+    }
+  }
+  if (!s.resizable && kind_ == WindowKind::kWindow && r.width() > 0)
+    top_->setFixedSize(top_->size());
+  for (size_t i = 0; i < zones_.size() && i < s.status_texts.size(); ++i)
+    zones_[i]->setText(FromProgram(s.status_texts[i]));
+  if (s.timer > 0) {
+    if (!timer_->isActive() || timer_->interval() != s.timer * 10) timer_->start(s.timer * 10);
+  } else {
+    timer_->stop();
+  }
+  if (shown_) {
+    if (s.maximized && !was_maximized_) top_->showMaximized();
+    if (s.iconized && !was_iconized_) top_->showMinimized();
+    if (!s.maximized && !s.iconized && (was_maximized_ || was_iconized_)) top_->showNormal();
+  }
+  was_maximized_ = s.maximized;
+  was_iconized_ = s.iconized;
+}
+
+void WindowView::SyncControl(const WindowSnapshot& s, int field) {
+  for (size_t i = 0; i < s.controls.size() && i < controls_.size(); ++i) {
+    if (s.controls[i].field != field || !controls_[i]) continue;
+    FillControl(s.controls[i], controls_[i]);
+    Applying guard(applying_);
+    Place(s, i);
+  }
+}
+
+void WindowView::SyncMenu(const WindowSnapshot& s, int field) {
+  const MenuSnapshot* m = s.MenuItem(field);
+  auto it = actions_.find(field);
+  if (!m || it == actions_.end()) return;
+  it->second->setText(FromProgram(m->text));
+  it->second->setEnabled(m->enabled);
+  it->second->setStatusTip(FromProgram(m->status));
+  if (m->checked) it->second->setCheckable(true);
+  it->second->setChecked(m->checked);
+}
+
+void WindowView::Focus(int field) {
+  QWidget* w = Control(field);
+  if (!w) return;
+  // Bring the control's tab to the front first.
+  for (QWidget* p = w->parentWidget(); p && p != client_; p = p->parentWidget()) {
+    if (QTabWidget* sheet = SheetOf(p)) {
+      Applying guard(applying_);
+      sheet->setCurrentIndex(sheet->indexOf(p));
+    }
+  }
+  w->setFocus(Qt::OtherFocusReason);
+}
+
+void WindowView::Show() {
+  if (!top_) return;
+  Applying guard(applying_);
+  if (kind_ == WindowKind::kWindow) {
+    // Centred over the frame (or the screen) unless the window has its own place.
+    QWidget* over = frame_ ? frame_->top() : nullptr;
+    QRect area = over ? over->geometry() : QApplication::primaryScreen()->availableGeometry();
+    QRect mine(QPoint(0, 0), top_->size());
+    mine.moveCenter(area.center());
+    top_->move(mine.topLeft());
+  }
+  top_->show();
+  if (sub_) sub_->show();
+  shown_ = true;
+  if (was_maximized_) top_->showMaximized();
+  top_->activateWindow();
+  top_->raise();
+}
+
+void WindowView::Arrange(StdAction action) {
+  if (!mdi_) return;
+  switch (action) {
+    case StdAction::kTile:
+      mdi_->tileSubWindows();
+      break;
+    case StdAction::kCascade:
+      mdi_->cascadeSubWindows();
+      break;
+    case StdAction::kArrangeIcons: {
+      // Minimized windows in a row along the bottom of the client area.
+      int x = 0;
+      for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (!sub->isMinimized()) continue;
+        QSize size = sub->size();
+        sub->move(x, mdi_->viewport()->height() - size.height());
+        x += size.width();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowView::ReportPlacement(bool moved, bool sized) {
+  if (applying() || !top_ || !shown_) return;
+  bool maximized = top_->isMaximized();
+  bool iconized = top_->isMinimized();
+  QRect geometry = sub_ ? sub_->geometry() : top_->geometry();
+  if (main_window() || sub_) {
+    geometry.setSize(client_->size());
+  }
+  InputPlacement(id_, ToUnits(geometry), maximized, iconized);
+  if (maximized != was_maximized_ || iconized != was_iconized_) {
+    InputEvent(id_, maximized ? EVENT::Maximized : iconized ? EVENT::Iconized : EVENT::Restored);
+    was_maximized_ = maximized;
+    was_iconized_ = iconized;
+  }
+  if (sized) InputEvent(id_, EVENT::Sized);
+  if (moved) InputEvent(id_, EVENT::Moved);
+}
+
+}  // namespace kv::qt

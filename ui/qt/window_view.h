@@ -1,0 +1,100 @@
+// One open window of the model as Qt widgets (internal to the Qt backend).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <vector>
+
+#include "ui/backend.h"
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QTimer;
+
+namespace kv::qt {
+
+// Pixels per dialog unit for a font.
+struct Units {
+  double x = 1.5;
+  double y = 2.0;
+};
+
+class WindowView : public QObject {
+  Q_OBJECT
+
+ public:
+  // `frame` is the frame's view (for MDI children and the owner of other windows).
+  WindowView(const WindowSnapshot& s, WindowView* frame);
+  ~WindowView() override;
+
+  int id() const { return id_; }
+  WindowKind kind() const { return kind_; }
+  QWidget* top() const { return top_; }
+  QMainWindow* main_window() const;
+  QMdiArea* mdi() const { return mdi_; }
+  QWidget* Control(int field) const;
+  // The field of the control that `widget` belongs to (0 = the window itself), or -1.
+  int FieldOf(const QObject* widget) const;
+  ControlKind KindOf(int field) const;
+
+  void Show();
+  void SyncWindow(const WindowSnapshot& s);
+  void SyncControl(const WindowSnapshot& s, int field);
+  void SyncMenu(const WindowSnapshot& s, int field);
+  void RebuildControls(const WindowSnapshot& s);
+  void Focus(int field);
+  void Arrange(StdAction action);
+  // While true, the view is changing widgets itself: their signals are not input.
+  bool applying() const { return applying_ > 0; }
+  // The window's own close is allowed (it is being destroyed).
+  bool closing() const { return closing_; }
+  void ReportPlacement(bool moved, bool sized);
+
+ private:
+  void BuildMenu(const WindowSnapshot& s);
+  void BuildControls(const WindowSnapshot& s);
+  QWidget* MakeControl(const WindowSnapshot& s, size_t index, QWidget* parent);
+  void Place(const WindowSnapshot& s, size_t index);
+  void FillControl(const ControlSnapshot& c, QWidget* w);
+  void FillWindowList(QMenu* menu);
+  Rect ToUnits(const QRect& r) const;
+  QRect ToPixels(const Rect& r) const;
+
+  int id_ = 0;
+  WindowKind kind_ = WindowKind::kWindow;
+  WindowView* frame_ = nullptr;
+  QPointer<QWidget> top_;     // QMainWindow, QMdiSubWindow or a top-level QWidget
+  QPointer<QWidget> client_;  // where controls live
+  QMdiArea* mdi_ = nullptr;
+  QMdiSubWindow* sub_ = nullptr;
+  QTimer* timer_ = nullptr;
+  Units units_;
+  std::vector<QLabel*> zones_;
+  std::map<int, QAction*> actions_;
+  std::vector<QWidget*> controls_;  // by snapshot index
+  std::vector<int> fields_;
+  std::vector<ControlKind> kinds_;
+  std::vector<int> parents_;
+  int applying_ = 0;
+  bool closing_ = false;
+  bool shown_ = false;
+  bool was_maximized_ = false;
+  bool was_iconized_ = false;
+};
+
+// The columns of a list format: width (dialog units), justification letter, header.
+struct ListColumn {
+  int width = 0;
+  char justify = 'L';
+  std::string header;
+};
+std::vector<ListColumn> ListColumns(const std::string& format);
+
+}  // namespace kv::qt
