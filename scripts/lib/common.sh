@@ -5,7 +5,7 @@ KEYVORA_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev libgl-dev
-  xvfb xauth
+  xvfb xauth openbox
   clang-format
 )
 

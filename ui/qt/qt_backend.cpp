@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -282,6 +283,10 @@ void QtBackend::Show(const Request& r) {
       if (escape_bit)
         box.setEscapeButton(static_cast<QMessageBox::StandardButton>(
             escape_bit == BUTTON::Cancel ? QMessageBox::Cancel : QMessageBox::No));
+      // Wide enough for the whole caption.
+      if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setMinimumWidth(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 60);
+      }
       box.exec();
       int answer = r.default_button;
       for (const ButtonRow& row : kButtons) {

@@ -185,6 +185,7 @@ WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
     for (int width : s.status_zones) {
       auto* label = new QLabel;
       label->setProperty(kWindowProperty, id_);
+      label->setMinimumHeight(label->fontMetrics().height() + 4);
       if (width > 0) label->setMinimumWidth(static_cast<int>(width * units_.x));
       main_window()->statusBar()->addWidget(label, width > 0 ? 0 : 1);
       zones_.push_back(label);
@@ -649,9 +650,10 @@ void WindowView::SyncWindow(const WindowSnapshot& s) {
   QRect r = ToPixels(s.at);
   if (r.width() > 0 && r.height() > 0) {
     if (main_window()) {
-      QSize extra(0, main_window()->menuBar()->sizeHint().height() +
-                         (zones_.empty() ? 0 : main_window()->statusBar()->sizeHint().height()));
-      top_->resize(r.size() + extra);
+      // The client area gets the defined size; the menu and status bars come on top.
+      mdi_->setMinimumSize(r.size());
+      top_->adjustSize();
+      mdi_->setMinimumSize(0, 0);
     } else if (sub_) {
       client_->setMinimumSize(0, 0);
       client_->resize(r.size());
@@ -722,8 +724,8 @@ void WindowView::Show() {
   if (!top_) return;
   Applying guard(applying_);
   if (kind_ == WindowKind::kWindow) {
-    // Centred over the frame (or the screen) unless the window has its own place.
-    QWidget* over = frame_ ? frame_->top() : nullptr;
+    // Centred over the frame; a window without a caption (the splash) on the screen.
+    QWidget* over = frame_ && !top_->windowTitle().isEmpty() ? frame_->top() : nullptr;
     QRect area = over ? over->geometry() : QApplication::primaryScreen()->availableGeometry();
     QRect mine(QPoint(0, 0), top_->size());
     mine.moveCenter(area.center());

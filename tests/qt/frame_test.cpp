@@ -1,0 +1,193 @@
+// The program's frame through the Qt backend on the offscreen platform: it opens with the
+// whole menu, E&xit closes it cleanly, and SIGTERM ends the program through
+// EVENT:CloseDown.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "app/windows/main_windows.h"
+#include "ui/qt/qt_backend.h"
+#include "ui/threads.h"
+#include "ui/window.h"
+
+namespace kv {
+namespace {
+
+// Lets the Qt thread and the program threads work until `done` holds (or the guard
+// limit passes): every program thread idle, every notification applied.
+bool RunUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    WaitIdle(50);
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done()) return true;
+  }
+  return false;
+}
+
+// "&File" -> texts of every entry below it, depth first, "-" for separators.
+void MenuTexts(const QList<QAction*>& actions, std::vector<std::string>& out) {
+  for (QAction* a : actions) {
+    if (a->isSeparator()) {
+      out.push_back("-");
+      continue;
+    }
+    std::string text = a->text().toStdString();
+    if (!a->statusTip().isEmpty()) text += " / " + a->statusTip().toStdString();
+    if (!a->shortcut().isEmpty()) text += " [" + a->shortcut().toString().toStdString() + "]";
+    out.push_back(text);
+    if (a->menu()) MenuTexts(a->menu()->actions(), out);
+  }
+}
+
+class QtFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterMainWindows();
+    backend_ = std::make_unique<QtBackend>();
+    backend_->InstallSignalHandlers();
+    SetFrameEventObserver([this](int event, int) { events_.push_back(event); });
+  }
+  void TearDown() override {
+    SetFrameEventObserver({});
+    if (ProgramRunning()) {
+      backend_->CloseDown();
+      RunUntil([] { return !ProgramRunning(); });
+    }
+    WaitEnd();
+    QApplication::processEvents();
+    backend_.reset();
+  }
+  QMainWindow* StartAndWaitForFrame() {
+    Begin(backend_.get(), ProgramBody);
+    EXPECT_TRUE(RunUntil([this] { return backend_->Frame() != nullptr; }));
+    return backend_->Frame();
+  }
+  std::unique_ptr<QtBackend> backend_;
+  std::vector<int> events_;  // the frame's events (its thread writes, after idle we read)
+};
+
+TEST_F(QtFrameTest, TheFrameOpensWithEveryMenuText) {
+  QMainWindow* frame = StartAndWaitForFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->windowTitle().toStdString(), "Keyvora");
+  std::vector<std::string> texts;
+  MenuTexts(frame->menuBar()->actions(), texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "&File",
+                       "&Passwords / Browse Passwords [Ctrl+P]",
+                       "-",
+                       "&User Setup / Browse Users",
+                       "Print &Setup ... / Setup printer",
+                       "&Print / Print Report",
+                       "by Service / Print ordered by Service",
+                       "by URL / Print ordered by URL",
+                       "by Name / Print ordered by Name",
+                       "-",
+                       "E&xit / Exit this application",
+                       "&Edit",
+                       "Cu&t / Remove item to Windows Clipboard",
+                       "&Copy / Copy item to Windows Clipboard",
+                       "&Paste / Paste contents of Windows Clipboard",
+                       "-",
+                       "Filter Clipboard Contents / Remove excess spaces and non-alphanumeric "
+                       "characters",
+                       "&Window / Create and Arrange windows",
+                       "T&ile / Make all open windows visible",
+                       "&Cascade / Stack all open windows",
+                       "&Arrange Icons / Align all window icons",
+                       "&Help / Windows Help",
+                       "&Tips / Tips and Information About this Program",
+                   }));
+  // The splash is up beside the frame, as its own top-level window.
+  bool splash = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    splash |= w != frame && w->isVisible() && w->findChild<QLabel*>() != nullptr;
+  EXPECT_TRUE(splash);
+}
+
+TEST_F(QtFrameTest, ExitClosesTheProgramCleanly) {
+  QMainWindow* frame = StartAndWaitForFrame();
+  ASSERT_NE(frame, nullptr);
+  QAction* exit = nullptr;
+  for (QAction* menu : frame->menuBar()->actions()) {
+    for (QAction* a : menu->menu()->actions()) {
+      if (a->text() == "E&xit") exit = a;
+    }
+  }
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  EXPECT_EQ(backend_->Frame(), nullptr);
+  EXPECT_TRUE(OpenWindowIds().empty());
+  ASSERT_FALSE(events_.empty());
+  EXPECT_EQ(events_.back(), EVENT::CloseWindow);
+}
+
+TEST_F(QtFrameTest, SigtermEndsTheProgramThroughCloseDown) {
+  ASSERT_NE(StartAndWaitForFrame(), nullptr);
+  ASSERT_EQ(std::raise(SIGTERM), 0);
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  ASSERT_GE(events_.size(), 2u);
+  EXPECT_EQ(events_[events_.size() - 2], EVENT::CloseDown);
+  EXPECT_EQ(events_.back(), EVENT::CloseWindow);
+  EXPECT_TRUE(OpenWindowIds().empty());
+}
+
+TEST_F(QtFrameTest, AMessageBoxShowsTheTextAndAnswersWithTheButtonBit) {
+  // The box runs its own modal loop: a timer inside that loop plays the person, who reads
+  // the box and presses "No".
+  std::string title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool yes_is_default = false;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    person.stop();
+    title = box->windowTitle().toStdString();
+    text = box->text().toStdString();
+    icon = box->icon();
+    yes_is_default = box->defaultButton() == box->button(QMessageBox::Yes);
+    box->button(QMessageBox::No)->click();
+  });
+  person.start(10);
+  int answer = -1;
+  Begin(backend_.get(), [&] {
+    answer = Message("Passwords do not match.|Try again?", "Warning", ICON::Exclamation,
+                     BUTTON::Yes | BUTTON::No, BUTTON::Yes);
+  });
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  EXPECT_EQ(title, "Warning");
+  EXPECT_EQ(text, "Passwords do not match.\nTry again?");
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_TRUE(yes_is_default);
+  EXPECT_EQ(answer, BUTTON::No);
+}
+
+}  // namespace
+}  // namespace kv
+
+int main(int argc, char** argv) {
+  // These tests need no display (also when CTest lists them).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
