@@ -7,6 +7,9 @@
 
 #include "app/procedure.h"
 #include "app/windows/main_windows.h"
+#include "runtime/intl.h"
+#include "runtime/string_compare.h"
+#include "storage/collation.h"
 #include "ui/window.h"
 
 namespace kv {
@@ -45,7 +48,17 @@ void SetFrameEventObserver(std::function<void(int event, int field)> observer) {
   Setup().observer = std::move(observer);
 }
 
+// The runtime's start-up, before any file is opened: the national settings (WIN.INI
+// "intl" and the environment file, loaded once) and the key order they define, which the
+// storage layer takes through its collation hook (storage sits below the runtime's
+// string comparison, so the runtime cannot install it itself).
+void InitialiseRuntime() {
+  (void)National();
+  SetKeyCollationTransform(&KeyCollation);
+}
+
 void ProgramBody() {
+  InitialiseRuntime();
   if (Setup().needs_upgrade && Setup().needs_upgrade() && Setup().upgrade) Setup().upgrade();
   Main();
 }

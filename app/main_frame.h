@@ -13,8 +13,10 @@
 
 namespace kv {
 
-// The program's first thread runs this.
+// The program's first thread runs this: the runtime's start-up (national settings, key
+// order), the start-up file test, then Main.
 void ProgramBody();
+void InitialiseRuntime();
 void Main();
 void SplashR();
 
