@@ -1,0 +1,180 @@
+// Every control kind through the Qt backend: built from the definition, showing the model,
+// and a person's typing and clicking turned into the program's events and variables.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/qt/qt_backend.h"
+#include "ui/threads.h"
+#include "ui/window.h"
+
+namespace kv {
+namespace {
+
+bool RunUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    WaitIdle(50);
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done()) return true;
+  }
+  return false;
+}
+
+const WindowDef kAllKinds{
+    .name = "CONTROLS$WINDOW",
+    .caption = "Every Control",
+    .at = {0, 0, 260, 200},
+    .controls =
+        {
+            ControlDef{
+                .kind = ControlKind::kPrompt, .field = 1, .text = "&Name:", .at = {4, 4, 40, 10}},
+            ControlDef{.kind = ControlKind::kEntry,
+                       .field = 2,
+                       .picture = "@s10",
+                       .tip = "Login Name",
+                       .at = {48, 4, 80, 12}},
+            ControlDef{
+                .kind = ControlKind::kCheck, .field = 3, .text = "&Show", .at = {140, 4, 60, 12}},
+            ControlDef{.kind = ControlKind::kOption,
+                       .field = 4,
+                       .text = "Type",
+                       .at = {4, 20, 120, 40},
+                       .children = {ControlDef{.kind = ControlKind::kRadio,
+                                               .text = "&Word",
+                                               .at = {10, 32, 100, 10}},
+                                    ControlDef{.kind = ControlKind::kRadio,
+                                               .text = "Alpha&numeric",
+                                               .at = {10, 44, 100, 10}}}},
+            ControlDef{.kind = ControlKind::kSpin,
+                       .field = 5,
+                       .picture = "@n2",
+                       .at = {140, 20, 40, 12},
+                       .range_low = 3,
+                       .range_high = 30},
+            ControlDef{.kind = ControlKind::kList,
+                       .field = 6,
+                       .format = "80L(2)|M~Service~@s30@60R~Count~@n3@",
+                       .at = {4, 64, 160, 50}},
+            ControlDef{.kind = ControlKind::kSheet,
+                       .field = 7,
+                       .at = {170, 64, 86, 50},
+                       .children = {ControlDef{.kind = ControlKind::kTab, .text = "&General"},
+                                    ControlDef{.kind = ControlKind::kTab, .text = "&Notes"}}},
+            ControlDef{.kind = ControlKind::kDrop,
+                       .field = 8,
+                       .at = {4, 120, 60, 12},
+                       .items = {"one", "two"}},
+            ControlDef{.kind = ControlKind::kProgress,
+                       .field = 9,
+                       .at = {70, 120, 90, 10},
+                       .range_high = 100},
+            ControlDef{.kind = ControlKind::kText, .field = 10, .at = {4, 136, 160, 30}},
+            ControlDef{.kind = ControlKind::kString,
+                       .field = 11,
+                       .text = "Info",
+                       .at = {170, 120, 80, 10}},
+            ControlDef{.kind = ControlKind::kButton,
+                       .field = 12,
+                       .text = "&OK",
+                       .at = {200, 180, 50, 14},
+                       .default_button = true},
+        },
+};
+
+TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
+  QtBackend backend;
+  std::string name(10, ' '), show = "0", type(20, ' ');
+  int32_t size = 8;
+  std::vector<std::pair<int, int>> events;
+  Begin(&backend, [&] {
+    Window w;
+    ASSERT_TRUE(w.Open(kAllKinds));
+    w.Use(2, UseRef::String(&name, 10));
+    w.Use(3, UseRef::String(&show, 1));
+    w.Use(4, UseRef::String(&type, 20));
+    w.Use(5, UseRef::Long(&size));
+    w.SetRows(6, {"Mail\t3", "Bank\t12"});
+    w.Set(9, PROP::Selected, 40);
+    while (w.Accept()) {
+      events.emplace_back(Event(), Field());
+      if (Event() == EVENT::Accepted && Field() == 12) PostEvent(EVENT::CloseWindow);
+    }
+  });
+  QWidget* top = nullptr;
+  int id = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    std::vector<int> ids = OpenWindowIds();
+    id = ids.empty() ? 0 : ids.front();
+    top = backend.WindowWidget(id);
+    return top && top->isVisible() && backend.ControlWidget(id, 12);
+  }));
+  EXPECT_EQ(top->windowTitle().toStdString(), "Every Control");
+  auto* entry = qobject_cast<QLineEdit*>(backend.ControlWidget(id, 2));
+  auto* check = qobject_cast<QCheckBox*>(backend.ControlWidget(id, 3));
+  auto* option = qobject_cast<QGroupBox*>(backend.ControlWidget(id, 4));
+  auto* spin = qobject_cast<QSpinBox*>(backend.ControlWidget(id, 5));
+  auto* list = qobject_cast<QTreeWidget*>(backend.ControlWidget(id, 6));
+  auto* sheet = qobject_cast<QTabWidget*>(backend.ControlWidget(id, 7));
+  auto* drop = qobject_cast<QComboBox*>(backend.ControlWidget(id, 8));
+  auto* progress = qobject_cast<QProgressBar*>(backend.ControlWidget(id, 9));
+  auto* text = qobject_cast<QPlainTextEdit*>(backend.ControlWidget(id, 10));
+  auto* prompt = qobject_cast<QLabel*>(backend.ControlWidget(id, 1));
+  auto* ok = qobject_cast<QPushButton*>(backend.ControlWidget(id, 12));
+  ASSERT_TRUE(entry && check && option && spin && list && sheet && drop && progress && text &&
+              prompt && ok);
+
+  // The model as shown.
+  EXPECT_EQ(entry->toolTip().toStdString(), "Login Name");
+  EXPECT_EQ(prompt->buddy(), entry);
+  EXPECT_EQ(spin->minimum(), 3);
+  EXPECT_EQ(spin->maximum(), 30);
+  EXPECT_EQ(spin->value(), 8);
+  ASSERT_EQ(list->columnCount(), 2);
+  EXPECT_EQ(list->headerItem()->text(0).toStdString(), "Service");
+  EXPECT_EQ(list->headerItem()->text(1).toStdString(), "Count");
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "Bank");
+  EXPECT_EQ(sheet->count(), 2);
+  EXPECT_EQ(sheet->tabText(1).toStdString(), "&Notes");
+  EXPECT_EQ(drop->count(), 2);
+  EXPECT_EQ(progress->value(), 40);
+  EXPECT_EQ(option->findChildren<QRadioButton*>().size(), 2);
+
+  // A person types, checks, chooses and presses OK.
+  entry->setFocus();
+  QTest::keyClicks(entry, "Alexander the Great");  // the picture holds ten characters
+  QTest::keyClick(entry, Qt::Key_Tab);
+  check->click();
+  option->findChildren<QRadioButton*>().at(1)->click();
+  ASSERT_TRUE(RunUntil([&] { return IsIdle(); }));
+  ok->click();
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  WaitEnd();
+  EXPECT_EQ(name, "Alexander ");
+  EXPECT_EQ(show, "1");
+  EXPECT_EQ(type, "Alphanumeric        ");
+  EXPECT_EQ(events.back(), std::make_pair(EVENT::CloseWindow, 0));
+  bool entry_accepted = false;
+  for (auto [event, field] : events)
+    entry_accepted |= event == EVENT::Accepted && field == 2;
+  EXPECT_TRUE(entry_accepted);
+}
+
+}  // namespace
+}  // namespace kv
