@@ -54,6 +54,19 @@ bool Core::HasWork(const WindowState& w) const {
 
 bool Core::IdleLocked() const {
   if (!running || ended) return true;
+  bool others_alive = false;
+  for (const ThreadEntry& t : threads) {
+    switch (t.state) {
+      case ThreadState::kFree:
+      case ThreadState::kClosingDown:
+        break;
+      default:
+        others_alive = true;
+    }
+  }
+  // The first thread waiting for the others is idle only while one of them is alive; once
+  // they have all ended, the run's end is under way.
+  if (threads[0].state == ThreadState::kClosingDown && !others_alive) return false;
   for (const ThreadEntry& t : threads) {
     switch (t.state) {
       case ThreadState::kFree:
