@@ -182,6 +182,11 @@ class Notes {
   std::vector<Notification> list_;
 };
 
+// Runs `change(window, notes)` under the lock on open window `id`, then makes the backend
+// calls it collected. A window that is not open posts 536 and returns false.
+template <typename Change>
+bool WithWindow(int id, Change&& change);
+
 // Shows the use variable in the control (lock held, token held).
 void ShowVariable(ControlState& c, const WindowState& w);
 // What control `c` shows for its use variable's raw value.
@@ -195,5 +200,24 @@ WindowState BuildWindow(const WindowDef& def);
 void FillSnapshot(const WindowState& w, WindowSnapshot* out);
 // Waits (without the token) for a backend answer; lock held on entry and return.
 int AskLocked(std::unique_lock<std::mutex>& lock, Request request, bool keep_token);
+
+void PostNotOpen();  // runtime error 536
+
+template <typename Change>
+bool WithWindow(int id, Change&& change) {
+  Core& c = TheCore();
+  Notes notes;
+  {
+    std::lock_guard lock(c.mu);
+    WindowState* w = c.Find(id);
+    if (!w) {
+      PostNotOpen();
+      return false;
+    }
+    change(*w, notes);
+  }
+  notes.Flush();
+  return true;
+}
 
 }  // namespace kv::detail

@@ -301,36 +301,27 @@ std::string GetLocked(int window, int field, int prop, int index) {
 }
 
 void SetUnlocked(int window, int field, int prop, const std::string& value, int index) {
-  Core& c = TheCore();
-  Notes notes;
-  {
-    std::lock_guard lock(c.mu);
-    WindowState* w = c.Find(window);
-    if (!w) {
-      kv::Post(536);
-      return;
-    }
-    if (c.ModalOver(*w)) {
+  WithWindow(window, [&](WindowState& w, Notes& notes) {
+    if (TheCore().ModalOver(w)) {
       kv::Post(542);
       return;
     }
     if (field == 0) {
-      if (SetWindow(*w, prop, value, index)) notes.Add(Change::kWindow, window);
+      if (SetWindow(w, prop, value, index)) notes.Add(Change::kWindow, window);
     } else if (field < 0) {
-      MenuSnapshot* m = w->MenuItem(field);
+      MenuSnapshot* m = w.MenuItem(field);
       if (m && SetMenu(*m, prop, value)) notes.Add(Change::kMenu, window, field);
-    } else if (ControlState* control = w->Control(field)) {
+    } else if (ControlState* control = w.Control(field)) {
       if (SetControl(*control, prop, value)) {
-        if ((prop == PROP::Disable || prop == PROP::Hide) && w->focus == field &&
-            !Focusable(*w, *control)) {
-          w->focus = FirstFocusable(*w);
-          notes.Add(Change::kFocus, window, w->focus);
+        if ((prop == PROP::Disable || prop == PROP::Hide) && w.focus == field &&
+            !Focusable(w, *control)) {
+          w.focus = FirstFocusable(w);
+          notes.Add(Change::kFocus, window, w.focus);
         }
         notes.Add(Change::kControl, window, field);
       }
     }
-  }
-  notes.Flush();
+  });
 }
 
 }  // namespace

@@ -258,6 +258,10 @@ void FillSnapshot(const WindowState& w, WindowSnapshot* out) {
   }
 }
 
+void PostNotOpen() {
+  kv::Post(536);
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -395,199 +399,133 @@ void Window::Close() {
 }
 
 void Window::Use(int field, const UseRef& variable) {
-  Core& c = TheCore();
-  Notes notes;
-  {
-    std::lock_guard lock(c.mu);
-    WindowState* w = c.Find(id_);
-    if (!w) {
-      kv::Post(536);
-      return;
-    }
-    ControlState* control = w->Control(field);
+  WithWindow(id_, [&](WindowState& w, Notes& notes) {
+    ControlState* control = w.Control(field);
     if (!control) return;
     control->use = variable;
-    ShowVariable(*control, *w);
-    notes.Add(Change::kControl, id_, field);
-  }
-  notes.Flush();
+    ShowVariable(*control, w);
+    notes.Add(Change::kControl, w.id, field);
+  });
 }
 
 void Window::Display(int field) {
-  Core& c = TheCore();
-  Notes notes;
-  {
-    std::lock_guard lock(c.mu);
-    WindowState* w = c.Find(id_);
-    if (!w) {
-      kv::Post(536);
-      return;
-    }
-    for (ControlState& control : w->controls) {
+  WithWindow(id_, [&](WindowState& w, Notes& notes) {
+    for (ControlState& control : w.controls) {
       if (field != 0 && control.field != field) continue;
       if (!control.use.bound()) continue;
-      ShowVariable(control, *w);
-      notes.Add(Change::kControl, id_, control.field);
+      ShowVariable(control, w);
+      notes.Add(Change::kControl, w.id, control.field);
     }
-  }
-  notes.Flush();
+  });
 }
 
 void Window::Select(int field) {
-  Core& c = TheCore();
-  Notes notes;
-  {
-    std::lock_guard lock(c.mu);
-    WindowState* w = c.Find(id_);
-    if (!w) {
-      kv::Post(536);
-      return;
-    }
-    if (c.ModalOver(*w)) {
+  WithWindow(id_, [&](WindowState& w, Notes& notes) {
+    Core& c = TheCore();
+    if (c.ModalOver(w)) {
       kv::Post(542);
       return;
     }
     if (field == 0) {
-      w->validating = true;
-      w->validate_fields = InputFields(*w);
-      w->validate_next = 0;
+      w.validating = true;
+      w.validate_fields = InputFields(w);
+      w.validate_next = 0;
       c.cv.notify_all();
       return;
     }
-    w->validating = false;  // selecting a field ends a validation pass
-    ControlState* control = w->Control(field);
+    w.validating = false;  // selecting a field ends a validation pass
+    ControlState* control = w.Control(field);
     if (!control) return;
     // Selecting a tab brings its sheet to that tab; a control on a tab brings its tab.
     for (ControlState* p = control; p && p->parent > 0;) {
-      ControlState& parent = w->controls[p->parent - 1];
+      ControlState& parent = w.controls[p->parent - 1];
       if (p->kind == ControlKind::kTab && parent.kind == ControlKind::kSheet) {
         int n = 0;
-        for (const ControlState& t : w->controls) {
+        for (const ControlState& t : w.controls) {
           if (t.parent == p->parent && t.kind == ControlKind::kTab) {
             ++n;
             if (&t == p) break;
           }
         }
         parent.value = std::to_string(n);
-        notes.Add(Change::kControl, id_, parent.field);
+        notes.Add(Change::kControl, w.id, parent.field);
       }
       p = &parent;
     }
-    w->focus = field;
-    notes.Add(Change::kFocus, id_, field);
-  }
-  notes.Flush();
+    w.focus = field;
+    notes.Add(Change::kFocus, w.id, field);
+  });
 }
 
 void Window::Change(int field, const std::string& value) {
-  Core& c = TheCore();
-  Notes notes;
-  {
-    std::lock_guard lock(c.mu);
-    WindowState* w = c.Find(id_);
-    if (!w) {
-      kv::Post(536);
-      return;
-    }
-    if (c.ModalOver(*w)) {
+  WithWindow(id_, [&](WindowState& w, Notes& notes) {
+    if (TheCore().ModalOver(w)) {
       kv::Post(542);
       return;
     }
-    ControlState* control = w->Control(field);
+    ControlState* control = w.Control(field);
     if (!control) return;
     control->value = value;
     if (control->use.bound()) {
       std::optional<std::string> raw = DeformatPicture(value, control->picture);
-      if (raw && control->use.Set(*raw)) ShowVariable(*control, *w);
+      if (raw && control->use.Set(*raw)) ShowVariable(*control, w);
     }
-    notes.Add(Change::kControl, id_, field);
-  }
-  notes.Flush();
+    notes.Add(Change::kControl, w.id, field);
+  });
 }
 
 void Window::Alert(int keycode) {
-  Core& c = TheCore();
-  std::lock_guard lock(c.mu);
-  WindowState* w = c.Find(id_);
-  if (!w) {
-    kv::Post(536);
-    return;
-  }
-  if (std::find(w->alerts.begin(), w->alerts.end(), keycode) == w->alerts.end())
-    w->alerts.push_back(keycode);
+  Alert(0, keycode);
 }
 
 void Window::Alert(int field, int keycode) {
-  if (field == 0) return Alert(keycode);
-  Core& c = TheCore();
-  std::lock_guard lock(c.mu);
-  WindowState* w = c.Find(id_);
-  if (!w) {
-    kv::Post(536);
-    return;
-  }
-  ControlState* control = w->Control(field);
-  if (!control) return;
-  if (std::find(control->alerts.begin(), control->alerts.end(), keycode) == control->alerts.end())
-    control->alerts.push_back(keycode);
+  WithWindow(id_, [&](WindowState& w, Notes&) {
+    std::vector<int>* alerts = &w.alerts;
+    if (field != 0) {
+      ControlState* control = w.Control(field);
+      if (!control) return;
+      alerts = &control->alerts;
+    }
+    if (std::find(alerts->begin(), alerts->end(), keycode) == alerts->end())
+      alerts->push_back(keycode);
+  });
 }
 
 void Window::ClearAlerts(int field) {
-  Core& c = TheCore();
-  std::lock_guard lock(c.mu);
-  WindowState* w = c.Find(id_);
-  if (!w) {
-    kv::Post(536);
-    return;
-  }
-  if (field == 0) {
-    w->alerts.clear();
-  } else if (ControlState* control = w->Control(field)) {
-    control->alerts.clear();
-  }
+  WithWindow(id_, [&](WindowState& w, Notes&) {
+    if (field == 0) {
+      w.alerts.clear();
+    } else if (ControlState* control = w.Control(field)) {
+      control->alerts.clear();
+    }
+  });
 }
 
 void Window::SetRows(int field, const std::vector<std::string>& rows) {
-  Core& c = TheCore();
-  Notes notes;
-  {
-    std::lock_guard lock(c.mu);
-    WindowState* w = c.Find(id_);
-    if (!w) {
-      kv::Post(536);
-      return;
-    }
-    ControlState* control = w->Control(field);
+  WithWindow(id_, [&](WindowState& w, Notes& notes) {
+    ControlState* control = w.Control(field);
     if (!control) return;
     control->items = rows;
     int n = static_cast<int>(rows.size());
     if (control->selected > n) control->selected = n;
     if (control->selected == 0 && n > 0) control->selected = 1;
-    notes.Add(Change::kControl, id_, field);
-  }
-  notes.Flush();
+    notes.Add(Change::kControl, w.id, field);
+  });
 }
 
 bool Window::CreateControl(const ControlDef& def, int parent_field) {
-  Core& c = TheCore();
-  Notes notes;
-  {
-    std::lock_guard lock(c.mu);
-    WindowState* w = c.Find(id_);
-    if (!w) {
-      kv::Post(536);
-      return false;
-    }
-    if (c.ModalOver(*w)) {
+  bool created = false;
+  WithWindow(id_, [&](WindowState& w, Notes& notes) {
+    if (TheCore().ModalOver(w)) {
       kv::Post(541);
-      return false;
+      return;
     }
-    if (def.field != 0 && w->Control(def.field)) return false;
+    if (def.field != 0 && w.Control(def.field)) return;
     int parent = 0;
     if (parent_field != 0) {
-      ControlState* p = w->Control(parent_field);
-      if (!p) return false;
-      parent = static_cast<int>(p - w->controls.data()) + 1;
+      ControlState* p = w.Control(parent_field);
+      if (!p) return;
+      parent = static_cast<int>(p - w.controls.data()) + 1;
     }
     // The new control and its subtree go to the end of the list.
     WindowState built;
@@ -595,52 +533,43 @@ bool Window::CreateControl(const ControlDef& def, int parent_field) {
     AddControls(built, def.children, 1);
     for (ControlState& k : built.controls) {
       if (&k == &built.controls.front()) continue;
-      k.parent += static_cast<int>(w->controls.size());
+      k.parent += static_cast<int>(w.controls.size());
     }
     built.controls.front().parent = parent;
     for (ControlState& k : built.controls)
-      w->controls.push_back(std::move(k));
-    notes.Add(Change::kControlCreated, id_, def.field);
-  }
-  notes.Flush();
-  return true;
+      w.controls.push_back(std::move(k));
+    notes.Add(Change::kControlCreated, w.id, def.field);
+    created = true;
+  });
+  return created;
 }
 
 void Window::DestroyControl(int field) {
-  Core& c = TheCore();
-  Notes notes;
-  {
-    std::lock_guard lock(c.mu);
-    WindowState* w = c.Find(id_);
-    if (!w) {
-      kv::Post(536);
-      return;
-    }
-    ControlState* control = w->Control(field);
+  WithWindow(id_, [&](WindowState& w, Notes& notes) {
+    ControlState* control = w.Control(field);
     if (!control) return;
     // Remove the control and its subtree, then renumber the parent links.
-    int index = static_cast<int>(control - w->controls.data());
-    std::vector<bool> gone(w->controls.size(), false);
+    size_t index = static_cast<size_t>(control - w.controls.data());
+    std::vector<bool> gone(w.controls.size(), false);
     gone[index] = true;
-    for (size_t i = index + 1; i < w->controls.size(); ++i) {
-      int p = w->controls[i].parent;
+    for (size_t i = index + 1; i < w.controls.size(); ++i) {
+      int p = w.controls[i].parent;
       if (p > 0 && gone[p - 1]) gone[i] = true;
     }
-    std::vector<int> new_index(w->controls.size(), 0);
+    std::vector<int> new_index(w.controls.size(), 0);
     std::vector<ControlState> kept;
-    for (size_t i = 0; i < w->controls.size(); ++i) {
+    for (size_t i = 0; i < w.controls.size(); ++i) {
       if (gone[i]) continue;
       new_index[i] = static_cast<int>(kept.size()) + 1;
-      kept.push_back(std::move(w->controls[i]));
+      kept.push_back(std::move(w.controls[i]));
     }
     for (ControlState& k : kept) {
       if (k.parent > 0) k.parent = new_index[k.parent - 1];
     }
-    w->controls = std::move(kept);
-    if (w->focus == field) w->focus = FirstFocusable(*w);
-    notes.Add(Change::kControlDestroyed, id_, field);
-  }
-  notes.Flush();
+    w.controls = std::move(kept);
+    if (w.focus == field) w.focus = FirstFocusable(w);
+    notes.Add(Change::kControlDestroyed, w.id, field);
+  });
 }
 
 int CurrentWindow() {

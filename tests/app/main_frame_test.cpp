@@ -7,6 +7,7 @@
 #include "app/main_frame.h"
 #include "app/procedure.h"
 #include "app/windows/main_windows.h"
+#include "tests/app/main_menu_texts.h"
 #include "ui/headless/driver.h"
 #include "ui/window.h"
 
@@ -67,32 +68,7 @@ TEST_F(MainFrameTest, TheFrameOpensWithItsWholeMenuAndTheSplashOnItsOwnThread) {
   std::vector<std::string> texts;
   for (const MenuSnapshot& m : f.menu)
     texts.push_back(m.separator ? "-" : m.text + (m.status.empty() ? "" : " / " + m.status));
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       "&File",
-                       "&Passwords / Browse Passwords",
-                       "-",
-                       "&User Setup / Browse Users",
-                       "Print &Setup ... / Setup printer",
-                       "&Print / Print Report",
-                       "by Service / Print ordered by Service",
-                       "by URL / Print ordered by URL",
-                       "by Name / Print ordered by Name",
-                       "-",
-                       "E&xit / Exit this application",
-                       "&Edit",
-                       "Cu&t / Remove item to Windows Clipboard",
-                       "&Copy / Copy item to Windows Clipboard",
-                       "&Paste / Paste contents of Windows Clipboard",
-                       "-",
-                       "Filter Clipboard Contents / Remove excess spaces and non-alphanumeric "
-                       "characters",
-                       "&Window / Create and Arrange windows",
-                       "T&ile / Make all open windows visible",
-                       "&Cascade / Stack all open windows",
-                       "&Arrange Icons / Align all window icons",
-                       "&Help / Windows Help",
-                       "&Tips / Tips and Information About this Program",
-                   }));
+  EXPECT_EQ(texts, testing::MainMenuTexts(""));
   for (int field = -1; field >= -16; --field)
     EXPECT_NE(f.MenuItem(field), nullptr) << field;
   EXPECT_EQ(f.MenuItem(MAINMENU::Passwords)->hotkey, KEY::Ctrl | 'P');

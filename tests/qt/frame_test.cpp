@@ -21,6 +21,7 @@
 
 #include "app/main_frame.h"
 #include "app/windows/main_windows.h"
+#include "tests/app/main_menu_texts.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/threads.h"
 #include "ui/window.h"
@@ -88,32 +89,7 @@ TEST_F(QtFrameTest, TheFrameOpensWithEveryMenuText) {
   EXPECT_EQ(frame->windowTitle().toStdString(), "Keyvora");
   std::vector<std::string> texts;
   MenuTexts(frame->menuBar()->actions(), texts);
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       "&File",
-                       "&Passwords / Browse Passwords [Ctrl+P]",
-                       "-",
-                       "&User Setup / Browse Users",
-                       "Print &Setup ... / Setup printer",
-                       "&Print / Print Report",
-                       "by Service / Print ordered by Service",
-                       "by URL / Print ordered by URL",
-                       "by Name / Print ordered by Name",
-                       "-",
-                       "E&xit / Exit this application",
-                       "&Edit",
-                       "Cu&t / Remove item to Windows Clipboard",
-                       "&Copy / Copy item to Windows Clipboard",
-                       "&Paste / Paste contents of Windows Clipboard",
-                       "-",
-                       "Filter Clipboard Contents / Remove excess spaces and non-alphanumeric "
-                       "characters",
-                       "&Window / Create and Arrange windows",
-                       "T&ile / Make all open windows visible",
-                       "&Cascade / Stack all open windows",
-                       "&Arrange Icons / Align all window icons",
-                       "&Help / Windows Help",
-                       "&Tips / Tips and Information About this Program",
-                   }));
+  EXPECT_EQ(texts, testing::MainMenuTexts(" [Ctrl+P]"));
   // The splash is up beside the frame, as its own top-level window.
   bool splash = false;
   for (QWidget* w : QApplication::topLevelWidgets())
