@@ -102,6 +102,7 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
   std::string name(10, ' '), show = "0", type(20, ' ');
   int32_t size = 8;
   std::vector<std::pair<int, int>> events;
+  std::vector<int> alert_keys;
   Begin(&backend, [&] {
     Window w;
     ASSERT_TRUE(w.Open(kAllKinds));
@@ -111,8 +112,13 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
     w.Use(5, UseRef::Long(&size));
     w.SetRows(6, {"Mail\t3", "Bank\t12"});
     w.Set(9, PROP::Selected, 40);
+    w.Alert(6, KEY::MouseLeft2);
+    w.Alert(6, KEY::Insert);
+    w.Alert(6, KEY::CtrlEnter);
+    w.Alert(KEY::MouseRight);
     while (w.Accept()) {
       events.emplace_back(Event(), Field());
+      if (Event() == EVENT::AlertKey) alert_keys.push_back(Field() * 0x10000 + KeyCode());
       if (Event() == EVENT::Accepted && Field() == 12) PostEvent(EVENT::CloseWindow);
     }
   });
@@ -156,6 +162,15 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
   EXPECT_EQ(progress->value(), 40);
   EXPECT_EQ(option->findChildren<QRadioButton*>().size(), 2);
 
+  // Mouse and keys on the list become the key codes it alerts: double-click 5, Insert 2Dh,
+  // Ctrl+Enter 20Dh; the right button (alerted on the window) 2.
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Insert);
+  QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+  QTest::mouseClick(top, Qt::RightButton, {}, QPoint(2, 2));
+  ASSERT_TRUE(RunUntil([&] { return IsIdle(); }));
+
   // A person types, checks, chooses and presses OK.
   entry->setFocus();
   QTest::keyClicks(entry, "Alexander the Great");  // the picture holds ten characters
@@ -170,6 +185,8 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
   EXPECT_EQ(show, "1");
   EXPECT_EQ(type, "Alphanumeric        ");
   EXPECT_EQ(events.back(), std::make_pair(EVENT::CloseWindow, 0));
+  EXPECT_EQ(alert_keys,
+            (std::vector<int>{6 * 0x10000 + 5, 6 * 0x10000 + 0x2D, 6 * 0x10000 + 0x20D, 2}));
   bool entry_accepted = false;
   for (auto [event, field] : events)
     entry_accepted |= event == EVENT::Accepted && field == 2;

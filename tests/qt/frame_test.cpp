@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,10 @@ class QtFrameTest : public ::testing::Test {
     RegisterMainWindows();
     backend_ = std::make_unique<QtBackend>();
     backend_->InstallSignalHandlers();
-    SetFrameEventObserver([this](int event, int) { events_.push_back(event); });
+    SetFrameEventObserver([this](int event, int) {
+      std::lock_guard lock(events_mu_);
+      events_.push_back(event);
+    });
   }
   void TearDown() override {
     SetFrameEventObserver({});
@@ -79,7 +84,13 @@ class QtFrameTest : public ::testing::Test {
     return backend_->Frame();
   }
   std::unique_ptr<QtBackend> backend_;
-  std::vector<int> events_;  // the frame's events (its thread writes, after idle we read)
+  // The frame's events, as its thread saw them.
+  std::vector<int> Events() {
+    std::lock_guard lock(events_mu_);
+    return events_;
+  }
+  std::mutex events_mu_;
+  std::vector<int> events_;
 };
 
 TEST_F(QtFrameTest, TheFrameOpensWithEveryMenuText) {
@@ -111,17 +122,37 @@ TEST_F(QtFrameTest, ExitClosesTheProgramCleanly) {
   ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
   EXPECT_EQ(backend_->Frame(), nullptr);
   EXPECT_TRUE(OpenWindowIds().empty());
-  ASSERT_FALSE(events_.empty());
-  EXPECT_EQ(events_.back(), EVENT::CloseWindow);
+  std::vector<int> events = Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), EVENT::CloseWindow);
+}
+
+TEST_F(QtFrameTest, SizingTheFrameShowsInItsPropertiesAndSendsSized) {
+  QMainWindow* frame = StartAndWaitForFrame();
+  ASSERT_NE(frame, nullptr);
+  std::vector<int> ids = OpenWindowIds();
+  WindowSnapshot before;
+  ASSERT_TRUE(Snapshot(ids.front(), &before));
+  frame->resize(frame->width() + 200, frame->height() + 100);
+  ASSERT_TRUE(RunUntil([&] {
+    WindowSnapshot now;
+    return Snapshot(ids.front(), &now) && now.at.width > before.at.width + 50 &&
+           now.at.height > before.at.height + 20;
+  }));
+  ASSERT_TRUE(RunUntil([&] {
+    std::vector<int> events = Events();
+    return std::find(events.begin(), events.end(), EVENT::Sized) != events.end();
+  }));
 }
 
 TEST_F(QtFrameTest, SigtermEndsTheProgramThroughCloseDown) {
   ASSERT_NE(StartAndWaitForFrame(), nullptr);
   ASSERT_EQ(std::raise(SIGTERM), 0);
   ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
-  ASSERT_GE(events_.size(), 2u);
-  EXPECT_EQ(events_[events_.size() - 2], EVENT::CloseDown);
-  EXPECT_EQ(events_.back(), EVENT::CloseWindow);
+  std::vector<int> events = Events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], EVENT::CloseDown);
+  EXPECT_EQ(events.back(), EVENT::CloseWindow);
   EXPECT_TRUE(OpenWindowIds().empty());
 }
 
