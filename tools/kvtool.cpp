@@ -23,6 +23,8 @@ constexpr char kUsage[] =
     "                                       the records as CSV on standard output\n"
     "  kvtool import LABEL FILE.csv [--dir DIR]\n"
     "                                       adds the records of a CSV file\n"
+    "  kvtool eval [--bind NAME=VALUE]... EXPR\n"
+    "                                       the value of an expression; NAME a string\n"
     "\n"
     "LABEL is an application file: Users, Passwords, PasswordsNew, PasswordsOld, Words,\n"
     "TipOfTheDay. It is found in DIR (default: the working directory) under its own name,\n"
@@ -54,6 +56,7 @@ std::string ErrorLine(const std::string& what, int code) {
 
 int main(int argc, char** argv) {
   using namespace kv::tool;
+  if (argc > 1 && std::string_view(argv[1]) == "eval") return Eval(argc - 2, argv + 2);
   kv::SetFatalBoxHandler(ReportDamage);
   // The runtime's start-up, as the desktop program does it: the national settings (with
   // kvtool's own environment file, if any) define the order of case-insensitive keys,

@@ -20,6 +20,8 @@ int Info(const Options& options);
 int Check(const Options& options);
 int Export(const Options& options);
 int Import(const Options& options);
+// eval takes its own arguments (those after the word "eval").
+int Eval(int argc, char** argv);
 
 // Writes "kvtool: <line>" to stderr and returns 1.
 int Fail(const std::string& line);
