@@ -155,30 +155,11 @@ int32_t Shift(int32_t a, int32_t n) {
 }
 
 // NUMERIC(s): the clipped text, cut to 40 characters, is blanks and then one whole decimal
-// number (sign, digits, point, fraction, exponent), or nothing at all.
+// number, or nothing at all.
 int32_t Numeric(const std::string& s) {
   std::string text = Clip(s).substr(0, 40);
-  size_t i = text.find_first_not_of(' ');
-  if (i == std::string::npos) return 1;
-  auto digits = [&] {
-    size_t from = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-      ++i;
-    return i - from;
-  };
-  if (text[i] == '+' || text[i] == '-') ++i;
-  size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return 0;
-  }
-  return i == text.size() ? 1 : 0;
+  if (text.empty()) return 1;
+  return DecimalNumberLength(text) == text.size() ? 1 : 0;
 }
 
 std::string IniPath(const Arguments& args) {

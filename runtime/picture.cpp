@@ -222,7 +222,34 @@ double TextToNumber(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
   text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
   if (text.size() > 40) text = text.substr(0, 40);
-  return atof(std::string(text).c_str());
+  size_t length = DecimalNumberLength(text);
+  return length == 0 ? 0 : std::strtod(std::string(text.substr(0, length)).c_str(), nullptr);
+}
+
+size_t DecimalNumberLength(std::string_view text) {
+  size_t i = 0;
+  auto digits = [&] {
+    size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      ++i;
+    return i - from;
+  };
+  while (i < text.size() && text[i] == ' ')
+    ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t mantissa = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return 0;
+  size_t end = i;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() > 0) end = i;
+  }
+  return end;
 }
 
 }  // namespace kv

@@ -103,5 +103,10 @@ std::string DeformatFunction(std::string_view text, std::string_view picture_tex
 // number gives 0).
 std::string NumberToText(double value);
 double TextToNumber(std::string_view text);
+// The length of the decimal number that starts `text`, leading blanks included: blanks,
+// an optional sign, digits with an optional point and fraction (one digit at least), and
+// an exponent (E or e, optional sign, digits) when digits follow it; 0 when no number
+// starts the text. Hexadecimal, "inf" and "nan" are no numbers here.
+size_t DecimalNumberLength(std::string_view text);
 
 }  // namespace kv

@@ -104,6 +104,11 @@ TEST_F(EvaluatorTest, ExpressionsGiveTheirValues) {
       {"'10' = 10", "1"},
       {"'2' < '10'", "0"},
       {"2 < '10'", "1"},
+      {"' -2.5e1x' + 0", "-25"},  // texts are read as far as they are a decimal number
+      {"'1e' + 1", "2"},
+      {"'0x1A' + 0", "0"},
+      {"'inf' + 1", "1"},
+      {"NUMERIC('0x1A')", "0"},
       {"0.1 + 0.2 = 0.3", "1"},  // equal within 50 binary digits
       {"1 = 1.000001", "0"},
       {"@N10.2", "@N10.2"},
