@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "runtime/dates.h"
 #include "runtime/errors.h"
@@ -173,9 +174,14 @@ std::string IniPath(const Arguments& args) {
 // is removed.
 Value CallBound(const ExprNode& call, const Arguments& args) {
   const FunctionEntry& function = call.function;
+  // Every argument is evaluated before the first push, so that procedures called inside
+  // the arguments never find this call's arguments in their way on the stack.
+  std::vector<std::string> texts(function.max_args);
+  for (int i = 0; i < function.max_args; ++i)
+    if (args.Given(i)) texts[i] = args.String(i);
   int before = ValueStackDepth();
   for (int i = function.max_args - 1; i >= 0; --i)
-    PushString(args.Given(i) ? args.String(i) : std::string());
+    PushString(texts[i]);
   function.procedure();
   if (ValueStackDepth() <= before) Fatal(406);
   Value result;

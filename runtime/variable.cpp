@@ -152,8 +152,8 @@ void Variable::Assign(std::string_view value) const {
   }
   char* bytes = static_cast<char*>(address);
   size_t used = std::min<size_t>(value.size(), size);
-  std::memcpy(bytes, value.data(), used);
-  std::memset(bytes + used, ' ', size - used);
+  if (used > 0) std::memcpy(bytes, value.data(), used);
+  if (static_cast<size_t>(size) > used) std::memset(bytes + used, ' ', size - used);
 }
 
 bool Variable::operator==(const Variable& other) const {

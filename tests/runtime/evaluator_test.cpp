@@ -3,7 +3,9 @@
 // and the halting errors.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "runtime/bindings.h"
@@ -11,6 +13,7 @@
 #include "runtime/dates.h"
 #include "runtime/errors.h"
 #include "runtime/evaluator.h"
+#include "runtime/profile.h"
 #include "runtime/value_stack.h"
 
 namespace kv {
@@ -428,6 +431,43 @@ TEST_F(EvaluatorTest, BoundProceduresTakeTheirArgumentsFromTheValueStack) {
   EXPECT_EQ(ValueStackDepth(), depth);  // what a procedure leaves behind is removed
   EXPECT_EQ(Eval("Twice(1, 2)"), "<no tree>");
   EXPECT_EQ(Eval("Twice"), "<no tree>");
+}
+
+// Sums its 25 arguments (empty ones count 0).
+void SumOf25() {
+  double sum = 0;
+  for (int i = 0; i < 25; ++i)
+    sum += PopNumber();
+  PushNumber(sum);
+}
+
+TEST_F(EvaluatorTest, BoundProceduresNestInsideTheirArguments) {
+  BindProcedure("Sum", SumOf25, 25, ValueClass::kReal);
+  int depth = ValueStackDepth();
+  EXPECT_EQ(Eval("Sum(1, Sum(2, Sum(3, 4), 5), 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, "
+                 "19, 20, 21, 22, 23, 24, Sum(25))"),
+            "325");
+  EXPECT_EQ(ValueStackDepth(), depth);
+}
+
+TEST_F(EvaluatorTest, GetIniReadsTheProgramsOwnFileOrAnother) {
+  char dir_template[] = "/tmp/kv_getini_XXXXXX";
+  std::string dir = mkdtemp(dir_template);
+  const char* saved = getenv("KEYVORA_CONFIG");
+  std::string saved_value = saved ? saved : "";
+  setenv("KEYVORA_CONFIG", dir.c_str(), 1);
+  ASSERT_TRUE(PutProfileString(dir + "/KVR32.INI", "TipOfDay", "ShowTip", "1"));
+  ASSERT_TRUE(PutProfileString(dir + "/other.ini", "S", "K", "v"));
+  EXPECT_EQ(Eval("GETINI('TipOfDay', 'ShowTip')"), "1");
+  EXPECT_EQ(Eval("GETINI('tipofday', 'FirstTip', 'none')"), "none");
+  EXPECT_EQ(Eval("GETINI('S', 'K', '', 'other.ini')"), "v");
+  EXPECT_EQ(Eval("GETINI('S', 'K', 'd', '" + dir + "/other.ini')"), "v");
+  EXPECT_EQ(Eval("GETINI('S', 'K', 'd', 'missing.ini')"), "d");
+  if (saved)
+    setenv("KEYVORA_CONFIG", saved_value.c_str(), 1);
+  else
+    unsetenv("KEYVORA_CONFIG");
+  std::filesystem::remove_all(dir);
 }
 
 void LeavesNothing() {
