@@ -124,18 +124,16 @@ std::string Characters(const std::string& text, int64_t first, int64_t last) {
   return text.substr(first - 1, last - first + 1);
 }
 
+// An element of an array, or one character of a string variable (or string element).
+// Each index is evaluated once.
 Value Subscript(const ExprNode& node) {
-  const ExprNode& base = *node.operands[0];
-  std::optional<Variable> array = ResolveElement(base);
-  if (array && array->IsArray()) {
-    std::optional<Variable> element = array->Element(AsInteger(Evaluate(*node.operands[1])));
-    if (!element) return EmptyValue(node.value_class);
-    if (element->IsArray()) return EmptyValue(node.value_class);  // indexes missing
-    return ReadVariable(*element);
-  }
-  // One character of a string.
+  std::optional<Variable> base = ResolveElement(*node.operands[0]);
   int32_t index = AsInteger(Evaluate(*node.operands[1]));
-  return StringValue(Characters(AsString(Evaluate(base)), index, index));
+  if (!base) return EmptyValue(node.value_class);  // an outer index was out of range
+  if (!base->IsArray()) return StringValue(Characters(base->ReadString(), index, index));
+  std::optional<Variable> element = base->Element(index);
+  if (!element || element->IsArray()) return EmptyValue(node.value_class);
+  return ReadVariable(*element);
 }
 
 // Reals are equal when their difference is 0 or at least 2^50 times smaller than either

@@ -9,8 +9,8 @@ namespace kv::testing {
 namespace {
 
 TEST(EvaluatorFuzzTest, RandomTextsParseOrFailCleanly) {
-  FuzzOutcome outcome = RunExpressionFuzz(20261212u, 30000);
-  EXPECT_EQ(outcome.inputs, 30000);
+  FuzzOutcome outcome = RunExpressionFuzz(20261212u, 100000);
+  EXPECT_EQ(outcome.inputs, 100000);
   EXPECT_EQ(outcome.faults, 0);
   // The generator is worth running only if a fair share of its texts parse.
   EXPECT_GT(outcome.parsed, outcome.inputs / 20);
