@@ -133,6 +133,7 @@ class FileObject {
 
   // Lock helpers (qdb_lock.cpp).
   [[nodiscard]] int TakeReaderLock();
+  [[nodiscard]] int TakeStation();
   [[nodiscard]] int TakeWriterLock(bool wait);
   [[nodiscard]] int ReleaseLock();
   [[nodiscard]] int TakeShareLocks();

@@ -42,6 +42,14 @@ int FileObject::TakeShareLocks() {
 }
 
 int FileObject::TakeReaderLock() {
+  // A writer waiting for its turn goes first: new readers wait until it has the range.
+  if (int e = os_->Lock(kWriterTurn, 1, false, true)) return FileErrorFromOs(e);
+  int error = TakeStation();
+  if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
+  return error;
+}
+
+int FileObject::TakeStation() {
   // On a read-only open the station byte can only be locked shared; readers then never
   // collide, and the writer's exclusive range still excludes them.
   bool exclusive = writable_;
@@ -64,7 +72,11 @@ int FileObject::TakeReaderLock() {
 }
 
 int FileObject::TakeWriterLock(bool wait) {
+  if (wait) {
+    if (int e = os_->Lock(kWriterTurn, 1, true, true)) return FileErrorFromOs(e);
+  }
   int e = os_->Lock(kLockBase, kStations, true, wait);
+  if (wait && os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
   if (e == EAGAIN) return kErrorFileLocked;
   return FileErrorFromOs(e);
 }
@@ -136,15 +148,23 @@ int FileObject::LockTransaction(uint64_t hundredths) {
     return 0;
   }
   if (lock_state_ == LockState::kReader) (void)ReleaseLock();
+  // Between the tries this program keeps the writer's turn once it has it, so that a
+  // stream of readers cannot keep it out.
   uint64_t start = Os().Ticks();
+  bool turn = false;
+  int error = 0;
   while (true) {
-    int e = TakeWriterLock(false);
-    if (e == 0) break;
-    if (e != kErrorFileLocked) return e;
-    if (Os().Ticks() - start >= hundredths) return kErrorFileLocked;
+    if (!turn) turn = os_->Lock(kWriterTurn, 1, true, false) == 0;
+    if (turn && (error = TakeWriterLock(false)) != kErrorFileLocked) break;
+    if (Os().Ticks() - start >= hundredths) {
+      error = kErrorFileLocked;
+      break;
+    }
     if (LockWaitHook hook = g_lock_wait_hook) hook();
     Os().Sleep(1);
   }
+  if (turn && os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
+  if (error) return error;
   lock_state_ = LockState::kHeld;
   return 0;
 }

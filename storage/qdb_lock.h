@@ -14,6 +14,10 @@
 //   0x80000400                1     write mark: shared by every open for writing; taken
 //                                   exclusive by an open that denies writing (0x20)
 //   0x80000400 + r + 1        1     hold on record r (not used by this program)
+//   0x200000000               1     writer's turn: a writer holds it exclusive while it
+//                                   waits for the writer lock; a reader takes it shared
+//                                   (waiting) just while it takes its station byte, so
+//                                   a stream of readers cannot starve a writer
 // A station number is drawn at random when the file object is made and moved up by one
 // (wrapping at 1023) whenever its byte is another station's.
 //
@@ -52,6 +56,7 @@ constexpr uint64_t kLockBase = 0x80000000u;
 constexpr uint16_t kStations = 1023;
 constexpr uint64_t kOpenMark = kLockBase + 0x3FF;
 constexpr uint64_t kWriteMark = kLockBase + 0x400;
+constexpr uint64_t kWriterTurn = 0x200000000u;  // past every record hold
 
 // Sharing bits of an open mode.
 constexpr uint8_t kShareCompatibility = 0x00;

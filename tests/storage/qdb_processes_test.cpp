@@ -85,6 +85,12 @@ class Programs : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  // Rounds of the crash tests: 25, or KEYVORA_CRASH_ROUNDS for a longer soak.
+  static int CrashRounds() {
+    const char* rounds = std::getenv("KEYVORA_CRASH_ROUNDS");
+    return rounds ? std::atoi(rounds) : 25;
+  }
+
   // Runs `body` in a child program; its result is the child's exit code.
   static pid_t Spawn(const std::function<int()>& body) {
     pid_t pid = ::fork();
@@ -338,7 +344,7 @@ TEST_F(Programs, AProgramKilledInTheMiddleOfItsCommitsLosesNothingCommitted) {
   std::mt19937 random(42);
   std::set<std::string> committed;
   uint32_t next = 0;
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < CrashRounds(); ++round) {
     Channel acks;
     pid_t child = Spawn([&] {
       FileInstance p(passwords_);
@@ -370,7 +376,7 @@ TEST_F(Programs, AProgramKilledInItsTransactionsLeavesBothFilesAgreeing) {
   std::mt19937 random(7);
   size_t before = 0;
   uint32_t next = 0;
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < CrashRounds(); ++round) {
     Channel acks;
     pid_t child = Spawn([&] {
       FileInstance u(users_), p(passwords_);

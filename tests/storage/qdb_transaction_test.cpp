@@ -147,6 +147,33 @@ TEST_F(Transactions, ALockRefusedForItsWholeTimeOutAnswers32) {
   qdb::SetLockWaitHook(nullptr);
 }
 
+// A reader holds its own station byte; another program's reader on that byte moves its
+// station up. Before its first change a reader becomes a writer: its station byte goes,
+// the whole station range is taken.
+TEST_F(Transactions, StationsAndTheEscalationFromReaderToWriter) {
+  FileInstance& p = Fresh(Passwords);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  qdb::FileObject& file = *qdb::TableFile(p);
+  std::unique_ptr<OsFile> other;
+  ASSERT_EQ(os.Open("/Kvora_P.QDB", OsOpen::kReadWrite, &other), 0);
+  uint16_t taken = file.station();
+  ASSERT_EQ(other->Lock(qdb::kLockBase + taken, 1, true, false), 0);
+  ASSERT_EQ(file.BeginOperation(false), 0);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kReader);
+  EXPECT_EQ(file.station(), (taken + 1) % qdb::kStations);
+  EXPECT_EQ(other->Lock(qdb::kLockBase + file.station(), 1, true, false), EAGAIN);
+  EXPECT_EQ(other->Lock(qdb::kLockBase, qdb::kStations, true, false), EAGAIN);
+  ASSERT_EQ(other->Unlock(qdb::kLockBase + taken, 1), 0);
+
+  ASSERT_EQ(file.BeginOperation(true), 0);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kWriter);
+  for (uint16_t s : {uint16_t(0), taken, file.station(), uint16_t(qdb::kStations - 1)})
+    EXPECT_EQ(other->Lock(qdb::kLockBase + s, 1, false, false), EAGAIN) << s;
+  ASSERT_EQ(file.EndOperation(), 0);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kNone);
+  EXPECT_EQ(other->Lock(qdb::kLockBase, qdb::kStations, true, false), 0);
+}
+
 TEST_F(Transactions, SendOptions) {
   FileInstance& p = Fresh(Passwords);
   FileInstance& tips = Fresh(TipOfTheDay);

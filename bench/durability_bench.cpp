@@ -1,0 +1,427 @@
+// Durable commits on a real disk, side by side: the QDB engine, SQLite in WAL and in
+// DELETE journal mode (both synchronous=FULL), and the raw pwrite+fdatasync rate of the
+// same disk as the physical limit. SQLite is linked into this program only, as a
+// yardstick.
+//
+//   durability_bench [directory] [seconds]
+//
+// Figures: single-record commits per second; one transaction of 1,000 records; readers
+// and one writer in separate processes at the same time (lookups/s and commits/s).
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "storage/declarations.h"
+#include "storage/file_instance.h"
+#include "storage/qdb_table.h"
+#include "storage/qdb_transaction.h"
+
+namespace kv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::string g_dir;
+double g_seconds = 3;
+
+void Fail(const char* what, int code) {
+  std::fprintf(stderr, "%s failed: %d\n", what, code);
+  std::exit(1);
+}
+
+// ---------------------------------------------------------------------------------
+// The physical limit: a 4 KB pwrite followed by fdatasync.
+
+double RawRate() {
+  std::string path = g_dir + "/raw.bin";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  std::vector<char> block(4096, 'x');
+  int n = 0;
+  auto start = Clock::now();
+  while (Seconds(start) < g_seconds) {
+    if (::pwrite(fd, block.data(), block.size(), off_t(n % 16) * 4096) < 0) Fail("pwrite", errno);
+    if (::fdatasync(fd) != 0) Fail("fdatasync", errno);
+    ++n;
+  }
+  double rate = n / Seconds(start);
+  ::close(fd);
+  std::filesystem::remove(path);
+  return rate;
+}
+
+// ---------------------------------------------------------------------------------
+// QDB
+
+struct QdbFiles {
+  std::string users_name, passwords_name;
+  FileDeclaration users = Users, passwords = Passwords;
+  QdbFiles() {
+    users_name = g_dir + "/Kvora_U";
+    passwords_name = g_dir + "/Kvora_P";
+    users.name = users_name;
+    passwords.name = passwords_name;
+  }
+  void Fresh() {
+    std::filesystem::remove(users_name + ".QDB");
+    std::filesystem::remove(passwords_name + ".QDB");
+    std::filesystem::remove(g_dir + "/fleetway.tcf");
+    FileInstance u(users), p(passwords);
+    if (int e = qdb::Create(u)) Fail("CREATE", e);
+    if (int e = qdb::Create(p)) Fail("CREATE", e);
+  }
+};
+
+void FillPassword(FileInstance& p, int i, const char* user = "ann") {
+  ClearRecord(p);
+  SetStringField(p, passwords_field::kUser, user);
+  SetStringField(p, passwords_field::kService, "service " + std::to_string(i));
+  SetStringField(p, passwords_field::kUrl, "https://example.org/" + std::to_string(i));
+  SetStringField(p, passwords_field::kName, "name" + std::to_string(i % 97));
+  SetStringField(p, passwords_field::kPassword, "pw" + std::to_string(i * 7919));
+  SetMemo(p, 1, "notes for record " + std::to_string(i));
+}
+
+double QdbSingleCommits(QdbFiles& files) {
+  files.Fresh();
+  FileInstance p(files.passwords);
+  if (int e = qdb::Open(p, 0x42)) Fail("OPEN", e);
+  int n = 0;
+  auto start = Clock::now();
+  while (Seconds(start) < g_seconds) {
+    FillPassword(p, n++);
+    if (int e = qdb::Add(p)) Fail("ADD", e);
+  }
+  return n / Seconds(start);
+}
+
+double QdbTwoFileCommits(QdbFiles& files) {
+  files.Fresh();
+  FileInstance u(files.users), p(files.passwords);
+  if (qdb::Open(u, 0x42) || qdb::Open(p, 0x42)) Fail("OPEN", 0);
+  int n = 0;
+  auto start = Clock::now();
+  while (Seconds(start) < g_seconds) {
+    std::string name = "user" + std::to_string(n);
+    if (qdb::LockFile(u, 5) || qdb::LockFile(p, 5)) Fail("LOCK", 0);
+    if (qdb::BeginTransaction(u) || qdb::BeginTransaction(p)) Fail("BEGIN", 0);
+    ClearRecord(u);
+    SetStringField(u, users_field::kName, name);
+    if (int e = qdb::Add(u)) Fail("ADD", e);
+    FillPassword(p, n, name.c_str());
+    if (int e = qdb::Add(p)) Fail("ADD", e);
+    if (int e = qdb::CommitTransaction(u)) Fail("COMMIT", e);
+    if (qdb::UnlockFile(u) || qdb::UnlockFile(p)) Fail("UNLOCK", 0);
+    ++n;
+  }
+  return n / Seconds(start);
+}
+
+double QdbThousandInOne(QdbFiles& files) {
+  files.Fresh();
+  FileInstance p(files.passwords);
+  if (int e = qdb::Open(p, 0x42)) Fail("OPEN", e);
+  auto start = Clock::now();
+  if (qdb::LockFile(p, 5) || qdb::BeginTransaction(p)) Fail("BEGIN", 0);
+  for (int i = 0; i < 1000; ++i) {
+    FillPassword(p, i);
+    if (int e = qdb::Add(p)) Fail("ADD", e);
+  }
+  if (int e = qdb::CommitTransaction(p)) Fail("COMMIT", e);
+  if (int e = qdb::UnlockFile(p)) Fail("UNLOCK", e);
+  return Seconds(start);
+}
+
+// ---------------------------------------------------------------------------------
+// SQLite
+
+struct Sqlite {
+  sqlite3* db = nullptr;
+  explicit Sqlite(const std::string& path, const char* journal) {
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) Fail("sqlite3_open", 0);
+    sqlite3_busy_timeout(db, 10000);
+    Exec(std::string("PRAGMA journal_mode=") + journal);
+    Exec("PRAGMA synchronous=FULL");
+  }
+  ~Sqlite() { sqlite3_close(db); }
+  void Exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      std::fprintf(stderr, "%s: %s\n", sql.c_str(), message ? message : "?");
+      std::exit(1);
+    }
+  }
+};
+
+// The same record and keys as the Passwords file: three unique or duplicate indexes
+// over (user, service, name), (user, name, service), (user, url, name), one over
+// (password, name, service).
+void SqliteSchema(Sqlite& s) {
+  s.Exec(
+      "CREATE TABLE IF NOT EXISTS passwords(user TEXT, service TEXT, url TEXT, name TEXT, "
+      "password TEXT, confirm TEXT, notes TEXT, more TEXT)");
+  s.Exec("CREATE UNIQUE INDEX IF NOT EXISTS k1 ON passwords(user, service, name)");
+  s.Exec("CREATE UNIQUE INDEX IF NOT EXISTS k2 ON passwords(user, name, service)");
+  s.Exec("CREATE INDEX IF NOT EXISTS k3 ON passwords(user, url, name)");
+  s.Exec("CREATE INDEX IF NOT EXISTS k4 ON passwords(password, name, service)");
+}
+
+std::string SqlitePath(const char* journal) {
+  return g_dir + "/bench-" + journal + ".sqlite";
+}
+
+void SqliteFresh(const char* journal) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    std::filesystem::remove(SqlitePath(journal) + suffix);
+  Sqlite s(SqlitePath(journal), journal);
+  SqliteSchema(s);
+}
+
+void SqliteInsert(sqlite3_stmt* insert, int i) {
+  std::string service = "service " + std::to_string(i);
+  std::string url = "https://example.org/" + std::to_string(i);
+  std::string name = "name" + std::to_string(i % 97);
+  std::string password = "pw" + std::to_string(i * 7919);
+  std::string notes = "notes for record " + std::to_string(i);
+  sqlite3_bind_text(insert, 1, "ann", -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert, 2, service.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert, 3, url.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert, 5, password.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert, 6, notes.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(insert) != SQLITE_DONE) Fail("sqlite insert", 0);
+  sqlite3_reset(insert);
+}
+
+const char* kInsert =
+    "INSERT INTO passwords(user, service, url, name, password, notes) VALUES(?,?,?,?,?,?)";
+
+double SqliteSingleCommits(const char* journal) {
+  SqliteFresh(journal);
+  Sqlite s(SqlitePath(journal), journal);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(s.db, kInsert, -1, &insert, nullptr);
+  int n = 0;
+  auto start = Clock::now();
+  while (Seconds(start) < g_seconds)
+    SqliteInsert(insert, n++);
+  double rate = n / Seconds(start);
+  sqlite3_finalize(insert);
+  return rate;
+}
+
+double SqliteThousandInOne(const char* journal) {
+  SqliteFresh(journal);
+  Sqlite s(SqlitePath(journal), journal);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(s.db, kInsert, -1, &insert, nullptr);
+  auto start = Clock::now();
+  s.Exec("BEGIN");
+  for (int i = 0; i < 1000; ++i)
+    SqliteInsert(insert, i);
+  s.Exec("COMMIT");
+  double seconds = Seconds(start);
+  sqlite3_finalize(insert);
+  return seconds;
+}
+
+// ---------------------------------------------------------------------------------
+// Readers and a writer in separate processes.
+
+struct Mixed {
+  double lookups_per_second;
+  double commits_per_second;
+};
+
+// Starts `readers` processes running `read` and one running `write`, each for the set
+// time; each reports how many operations it did through a pipe.
+Mixed RunMixed(int readers, const std::function<long()>& read, const std::function<long()>& write) {
+  int fds[2];
+  if (::pipe(fds) != 0) Fail("pipe", errno);
+  std::vector<pid_t> children;
+  for (int r = 0; r <= readers; ++r) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      long n = r < readers ? read() : -write() - 1;
+      (void)!::write(fds[1], &n, sizeof n);
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children)
+    ::waitpid(pid, nullptr, 0);
+  ::close(fds[1]);
+  long total_reads = 0, writes = 0, n;
+  while (::read(fds[0], &n, sizeof n) == sizeof n) {
+    if (n < 0)
+      writes = -n - 1;
+    else
+      total_reads += n;
+  }
+  ::close(fds[0]);
+  return {total_reads / g_seconds, writes / g_seconds};
+}
+
+constexpr int kPreloaded = 2000;
+
+Mixed QdbMixed(QdbFiles& files, int readers) {
+  files.Fresh();
+  {
+    FileInstance p(files.passwords);
+    if (qdb::Open(p, 0x42) || qdb::LockFile(p, 5) || qdb::BeginTransaction(p)) Fail("BEGIN", 0);
+    for (int i = 0; i < kPreloaded; ++i) {
+      FillPassword(p, i);
+      if (int e = qdb::Add(p)) Fail("ADD", e);
+    }
+    if (qdb::CommitTransaction(p) || qdb::UnlockFile(p)) Fail("COMMIT", 0);
+  }
+  auto read = [&]() -> long {
+    FileInstance p(files.passwords);
+    if (int e = qdb::Open(p, 0x40)) Fail("OPEN", e);
+    long n = 0;
+    auto start = Clock::now();
+    while (Seconds(start) < g_seconds) {
+      FillPassword(p, int(n * 31 % kPreloaded));
+      if (qdb::SetFromRecord(p, 0) || qdb::Next(p)) Fail("lookup", 0);
+      ++n;
+    }
+    return n;
+  };
+  auto write = [&]() -> long {
+    FileInstance p(files.passwords);
+    if (int e = qdb::Open(p, 0x42)) Fail("OPEN", e);
+    long n = 0;
+    auto start = Clock::now();
+    while (Seconds(start) < g_seconds) {
+      FillPassword(p, kPreloaded + int(n++));
+      if (int e = qdb::Add(p)) Fail("ADD", e);
+    }
+    return n;
+  };
+  return RunMixed(readers, read, write);
+}
+
+Mixed SqliteMixed(const char* journal, int readers) {
+  SqliteFresh(journal);
+  {
+    Sqlite s(SqlitePath(journal), journal);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(s.db, kInsert, -1, &insert, nullptr);
+    s.Exec("BEGIN");
+    for (int i = 0; i < kPreloaded; ++i)
+      SqliteInsert(insert, i);
+    s.Exec("COMMIT");
+    sqlite3_finalize(insert);
+  }
+  auto read = [&]() -> long {
+    Sqlite s(SqlitePath(journal), journal);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(s.db, "SELECT * FROM passwords WHERE user=? AND service=? AND name=?", -1,
+                       &select, nullptr);
+    long n = 0;
+    auto start = Clock::now();
+    while (Seconds(start) < g_seconds) {
+      int i = int(n * 31 % kPreloaded);
+      std::string service = "service " + std::to_string(i);
+      std::string name = "name" + std::to_string(i % 97);
+      sqlite3_bind_text(select, 1, "ann", -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(select, 2, service.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(select, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+      int rc;
+      while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+      }
+      if (rc != SQLITE_DONE) Fail("sqlite select", rc);
+      sqlite3_reset(select);
+      ++n;
+    }
+    sqlite3_finalize(select);
+    return n;
+  };
+  auto write = [&]() -> long {
+    Sqlite s(SqlitePath(journal), journal);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(s.db, kInsert, -1, &insert, nullptr);
+    long n = 0;
+    auto start = Clock::now();
+    while (Seconds(start) < g_seconds)
+      SqliteInsert(insert, kPreloaded + int(n++));
+    sqlite3_finalize(insert);
+    return n;
+  };
+  return RunMixed(readers, read, write);
+}
+
+int Main(int argc, char** argv) {
+  g_dir = argc > 1 ? argv[1] : "/tmp/keyvora-bench";
+  if (argc > 2) g_seconds = std::atof(argv[2]);
+  std::filesystem::create_directories(g_dir);
+  qdb::SetControlFileName(g_dir + "/fleetway.tcf");
+  QdbFiles files;
+
+  double raw = RawRate();
+  std::printf("directory %s, %.0f s per measurement\n\n", g_dir.c_str(), g_seconds);
+  std::printf("%-42s %10.0f /s\n", "raw pwrite 4 KB + fdatasync", raw);
+
+  struct Row {
+    const char* what;
+    double value;
+  };
+  std::printf("\nDurable single-record commits\n");
+  std::vector<Row> single = {
+      {"QDB (ADD, two-phase commit)", QdbSingleCommits(files)},
+      {"SQLite WAL, synchronous=FULL", SqliteSingleCommits("WAL")},
+      {"SQLite DELETE, synchronous=FULL", SqliteSingleCommits("DELETE")},
+  };
+  for (const Row& row : single)
+    std::printf("%-42s %10.0f /s  %5.2f of raw  QDB/this %5.2f\n", row.what, row.value,
+                row.value / raw, single[0].value / row.value);
+  std::printf("%-42s %10.0f /s\n", "QDB transaction over two files", QdbTwoFileCommits(files));
+
+  std::printf("\nOne transaction of 1,000 records\n");
+  std::vector<Row> bulk = {
+      {"QDB", QdbThousandInOne(files)},
+      {"SQLite WAL", SqliteThousandInOne("WAL")},
+      {"SQLite DELETE", SqliteThousandInOne("DELETE")},
+  };
+  for (const Row& row : bulk)
+    std::printf("%-42s %10.1f ms  QDB/this %5.2f\n", row.what, row.value * 1000,
+                row.value / bulk[0].value);
+
+  constexpr int kReaders = 3;
+  std::printf("\n%d reader processes (lookups by unique key) and 1 writer process (ADD)\n",
+              kReaders);
+  struct MixedRow {
+    const char* what;
+    Mixed value;
+  };
+  std::vector<MixedRow> mixed = {
+      {"QDB", QdbMixed(files, kReaders)},
+      {"SQLite WAL", SqliteMixed("WAL", kReaders)},
+      {"SQLite DELETE", SqliteMixed("DELETE", kReaders)},
+  };
+  for (const MixedRow& row : mixed)
+    std::printf("%-42s %10.0f lookups/s %8.0f commits/s\n", row.what, row.value.lookups_per_second,
+                row.value.commits_per_second);
+  return 0;
+}
+
+}  // namespace
+}  // namespace kv
+
+int main(int argc, char** argv) {
+  return kv::Main(argc, argv);
+}
