@@ -31,6 +31,7 @@
 #include <map>
 
 #include "storage/qdb_file.h"
+#include "storage/qdb_table.h"
 #include "storage/qdb_tree.h"
 
 namespace kv::qdb {
@@ -158,6 +159,14 @@ int FileObject::Commit() {
   if (own_lock) {
     if (int e = TakeWriterLock(true)) return e;
     lock_state_ = LockState::kWriter;
+    // Changes made on a state that another program has replaced since cannot be
+    // written: taking over the newer header forgets them.
+    bool took_over = false;
+    int e = RefreshHeader(&took_over);
+    if (e || took_over) {
+      (void)ReleaseLock();
+      return e ? e : kErrorChangedByOther;
+    }
   }
   int error = CommitFirstPhase();
   if (error == 0) {
