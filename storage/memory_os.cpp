@@ -2,6 +2,7 @@
 #include "storage/memory_os.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -37,7 +38,7 @@ class MemoryFile final : public OsFile {
   }
   int Flush() override {
     if (++os_->flushes == os_->fail_flush_at || PowerCut()) return EIO;
-    node_->durable = node_->live;
+    if (os_->track_flushes) node_->durable = node_->live;
     return 0;
   }
   int Size(uint64_t* size) override {
@@ -140,6 +141,7 @@ std::string& MemoryOs::Contents(const std::string& path) {
 }
 
 void MemoryOs::Crash() {
+  assert(track_flushes);
   for (auto& [path, node] : files_)
     node->live = node->durable;
   cut_at = 0;

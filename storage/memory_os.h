@@ -31,8 +31,10 @@ class MemoryOs final : public OsFileSystem {
   // The bytes of a file (created empty when missing).
   std::string& Contents(const std::string& path);
   bool Exists(const std::string& path) const { return files_.count(Canonical(path, true)) != 0; }
-  // Every file loses what was written to it since its last flush.
+  // Every file loses what was written to it since its last flush. Needs `track_flushes`
+  // set before the files were written (it costs a copy of the file at every flush).
   void Crash();
+  bool track_flushes = false;
 
   int64_t now = 0;
   uint64_t ticks = 0;

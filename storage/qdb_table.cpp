@@ -136,7 +136,10 @@ uint32_t CountOf(FileObject& file, uint32_t table, uint8_t which) {
   return GetBe32(data, 4);
 }
 
-void WriteMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t record) {
+// Writes the memo chunks of record `record`, appending them to `image` as StoredImage
+// lays them out.
+void WriteMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t record,
+                std::string* image) {
   const FileDeclaration& d = f.declaration;
   for (size_t m = 0; m < d.memos.size(); ++m) {
     std::string text;
@@ -148,9 +151,12 @@ void WriteMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t reco
       text = MemoText(f, int(m) + 1);
     }
     uint16_t chunk = 0;
-    for (size_t at = 0; at < text.size(); at += kMemoChunk, ++chunk)
-      TreePut(file, MemoChunkKey(table, record, uint8_t(m), chunk),
-              std::string_view(text).substr(at, kMemoChunk));
+    for (size_t at = 0; at < text.size(); at += kMemoChunk, ++chunk) {
+      std::string key = MemoChunkKey(table, record, uint8_t(m), chunk);
+      std::string_view piece = std::string_view(text).substr(at, kMemoChunk);
+      TreePut(file, key, piece);
+      image->append(key, MemoPrefix(table, record).size()).append(piece);
+    }
     // A shorter memo loses its old chunks beyond the new length.
     std::string prefix = MemoPrefix(table, record) + char(m);
     std::string key = MemoChunkKey(table, record, uint8_t(m), chunk);
@@ -159,15 +165,21 @@ void WriteMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t reco
   }
 }
 
-void ReadMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t record) {
+// Fills the memo buffers of record `record`; its chunks (key after the memo prefix, and
+// data) are appended to `image` as StoredImage lays them out.
+void ReadMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t record,
+               std::string* image) {
   const FileDeclaration& d = f.declaration;
+  const std::string base = MemoPrefix(table, record);
   for (size_t m = 0; m < d.memos.size(); ++m) {
     std::string& buffer = f.memos[m];
     buffer.assign(d.memos[m].max_size, ' ');
-    std::string prefix = MemoPrefix(table, record) + char(m);
+    std::string prefix = base + char(m);
     std::string key = prefix, data, text;
-    while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix))
+    while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix)) {
       text += data;
+      image->append(key, base.size()).append(data);
+    }
     if (d.memos[m].flags & kMemoLengthPrefix) {
       uint32_t length = text.size() >= 4 ? GetBe32(text) : 0;
       text = text.substr(std::min<size_t>(4, text.size()));
@@ -194,10 +206,10 @@ bool ReadRecord(FileInstance& f, uint32_t record) {
   Table& t = *f.table;
   std::string data;
   if (!TreeGet(*t.file, DataRecordKey(t.number, record), &data)) return false;
+  t.image = data;
   data.resize(f.declaration.record_size, '\0');
   f.record = data;
-  ReadMemos(f, *t.file, t.number, record);
-  t.image = StoredImage(*t.file, t.number, record);
+  ReadMemos(f, *t.file, t.number, record, &t.image);
   t.have_current = true;
   t.current = record;
   t.read_any = true;
@@ -478,10 +490,10 @@ int AddIn(FileInstance& f) {
   for (size_t k = 0; k < d.keys.size(); ++k) {
     if (entries[k].present) InsertEntry(file, d, t.number, int(k), entries[k], number);
   }
-  WriteMemos(f, file, t.number, number);
+  t.image = f.record;
+  WriteMemos(f, file, t.number, number, &t.image);
   t.have_current = true;
   t.current = number;
-  t.image = StoredImage(file, t.number, number);
   return 0;
 }
 
@@ -526,8 +538,8 @@ int PutIn(FileInstance& f) {
     if (after[k].present) InsertEntry(file, d, t.number, int(k), after[k], t.current, !moves);
   }
   TreePut(file, DataRecordKey(t.number, t.current), f.record);
-  WriteMemos(f, file, t.number, t.current);
-  t.image = StoredImage(file, t.number, t.current);
+  t.image = f.record;
+  WriteMemos(f, file, t.number, t.current, &t.image);
   return 0;
 }
 

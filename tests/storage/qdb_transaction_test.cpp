@@ -241,6 +241,7 @@ TEST_F(Transactions, PutOverAChangedRecordAnswers89) {
 // without the transaction, and each passes the structural walk. The same holds when only
 // the N-th write, or the N-th flush, fails.
 TEST_F(Transactions, ACommitOverTwoFilesIsAllOrNothingAtEveryFailure) {
+  os.track_flushes = true;
   enum Mode { kCut, kWrite, kFlush };
   for (Mode mode : {kCut, kWrite, kFlush}) {
     bool cut = mode == kCut;
