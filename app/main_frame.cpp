@@ -7,9 +7,13 @@
 
 #include "app/procedure.h"
 #include "app/windows/main_windows.h"
+#include "runtime/errors.h"
 #include "runtime/intl.h"
+#include "runtime/random.h"
 #include "runtime/string_compare.h"
 #include "storage/collation.h"
+#include "storage/declarations.h"
+#include "storage/file_access.h"
 #include "ui/window.h"
 
 namespace kv {
@@ -52,14 +56,29 @@ void SetFrameEventObserver(std::function<void(int event, int field)> observer) {
 // "intl" and the environment file, loaded once) and the key order they define, which the
 // storage layer takes through its collation hook (storage sits below the runtime's
 // string comparison, so the runtime cannot install it itself).
+// The random generator is seeded once, from the local date and time.
 void InitialiseRuntime() {
   (void)National();
   SetKeyCollationTransform(&KeyCollation);
+  SeedRandomFromClock();
+}
+
+// OPEN answers 47 when the password file on disk still has the previous record layout.
+// A missing file (2) or any other answer needs no upgrade here: the procedures' own
+// open-check deals with it.
+bool PasswordFileNeedsUpgrade() {
+  Open(Passwords, kOpenReadWriteDenyNone);
+  bool previous_layout = ErrorCode() == 47;
+  Close(Passwords);
+  Clear();
+  return previous_layout;
 }
 
 void ProgramBody() {
   InitialiseRuntime();
-  if (Setup().needs_upgrade && Setup().needs_upgrade() && Setup().upgrade) Setup().upgrade();
+  const auto& needs_upgrade =
+      Setup().needs_upgrade ? Setup().needs_upgrade : PasswordFileNeedsUpgrade;
+  if (needs_upgrade() && Setup().upgrade) Setup().upgrade();
   Main();
 }
 

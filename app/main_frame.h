@@ -28,10 +28,12 @@ struct MenuProcedure {
 // Sets (or, with an empty procedure, clears) what a menu item of the frame starts.
 void SetMenuProcedure(int field, MenuProcedure procedure);
 
-// The start-up file test: true when the password file needs the upgrade (the upgrade
-// then runs before the frame opens). Until the storage layer provides it, the program
-// goes straight on to the frame.
+// The start-up file test: OPEN the password file (mode 42h); when it answers 47 (the
+// previous record layout), CLOSE it and run `upgrade` before the frame opens. An empty
+// `needs_upgrade` means the real test (PasswordFileNeedsUpgrade); tests may replace it.
+// Without an upgrade procedure the program goes on to the frame.
 void SetStartupFileCheck(std::function<bool()> needs_upgrade, Procedure upgrade);
+bool PasswordFileNeedsUpgrade();
 
 // Every event the frame's loop takes, for tests (called on the frame's thread).
 void SetFrameEventObserver(std::function<void(int event, int field)> observer);

@@ -1,12 +1,18 @@
 // The program body, the frame and the splash, used through the headless driver.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/main_frame.h"
 #include "app/procedure.h"
 #include "app/windows/main_windows.h"
+#include "runtime/errors.h"
+#include "storage/declarations.h"
+#include "storage/file_access.h"
 #include "tests/app/main_menu_texts.h"
 #include "ui/headless/driver.h"
 #include "ui/window.h"
@@ -226,6 +232,49 @@ TEST(ProcedurePattern, RequestInResponseOutAndTheHooksInOrder) {
   EXPECT_EQ(
       log, (std::vector<std::string>{"push", "open Things", "restore UpdateThing", "release Things",
                                      "save UpdateThing", "pop", "push", "pop"}));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The start-up file test over real files in a scratch working directory.
+class StartupFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kvstartupXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_cwd_), 0);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+  char old_cwd_[4096];
+};
+
+TEST_F(StartupFileTest, OnlyAFileInThePreviousLayoutAsksForTheUpgrade) {
+  EXPECT_FALSE(PasswordFileNeedsUpgrade());  // no file: nothing to convert, none created
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+
+  Create(PasswordsOld);
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_TRUE(PasswordFileNeedsUpgrade());
+  EXPECT_EQ(ErrorCode(), 0);
+
+  Remove(Passwords);
+  ASSERT_EQ(ErrorCode(), 0);
+  Create(Passwords);
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_FALSE(PasswordFileNeedsUpgrade());
+  Open(Passwords, kOpenReadWriteDenyNone);  // the test left the file closed
+  EXPECT_EQ(ErrorCode(), 0);
+  Close(Passwords);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include <QTreeWidget>
 #include <cctype>
 
+#include "images/picture_file.h"
 #include "ui/events.h"
 #include "ui/qt/text_codec.h"
 
@@ -553,6 +555,17 @@ void WindowView::FillControl(const ControlSnapshot& c, QWidget* w) {
         group->setExclusive(false);
         on->setChecked(false);
         group->setExclusive(true);
+      }
+    }
+  } else if (auto* label = qobject_cast<QLabel*>(w); label && c.kind == ControlKind::kImage) {
+    // The picture is decoded again only when the control names another one.
+    if (label->property("kv_picture").toString() != text) {
+      label->setProperty("kv_picture", text);
+      QImage picture = LoadPicture(c.text);
+      if (picture.isNull()) {
+        label->clear();
+      } else {
+        label->setPixmap(QPixmap::fromImage(picture));
       }
     }
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
