@@ -19,8 +19,10 @@ constexpr char kUsage[] =
     "usage:\n"
     "  kvtool info PATH [--owner TEXT]      tables, their stored definitions, record counts\n"
     "  kvtool check PATH [--owner TEXT]     full structural check of a data file\n"
-    "  kvtool export LABEL [--order KEYNAME] [--dir DIR]\n"
-    "                                       the records as CSV on standard output\n"
+    "  kvtool export LABEL [--order KEYNAME] [--filter EXPR] [--dir DIR]\n"
+    "                                       the records as CSV on standard output;\n"
+    "                                       --filter keeps those for which EXPR is true\n"
+    "                                       (the file's field names are bound)\n"
     "  kvtool import LABEL FILE.csv [--dir DIR]\n"
     "                                       adds the records of a CSV file\n"
     "  kvtool eval [--bind NAME=VALUE]... EXPR\n"
@@ -71,10 +73,11 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    std::string* value = arg == "--owner"   ? &options.owner
-                         : arg == "--order" ? &options.order
-                         : arg == "--dir"   ? &options.dir
-                                            : nullptr;
+    std::string* value = arg == "--owner"    ? &options.owner
+                         : arg == "--order"  ? &options.order
+                         : arg == "--dir"    ? &options.dir
+                         : arg == "--filter" ? &options.filter
+                                             : nullptr;
     if (value) {
       if (i + 1 >= argc) return Fail(std::string(arg) + " needs a value (see kvtool --help)");
       *value = argv[++i];
@@ -100,6 +103,8 @@ int main(int argc, char** argv) {
   if (!options.dir.empty() && files) return Fail("--dir belongs to export and import");
   if (!options.order.empty() && options.command != "export")
     return Fail("--order belongs to export");
+  if (!options.filter.empty() && options.command != "export")
+    return Fail("--filter belongs to export");
   bool by_label = options.command == "export" || options.command == "import";
   (by_label ? options.label : options.path) = positional[1];
   if (wanted == 3) options.csv = positional[2];

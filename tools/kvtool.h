@@ -8,12 +8,13 @@ namespace kv::tool {
 
 struct Options {
   std::string command;
-  std::string path;   // info, check: the disk file
-  std::string label;  // export, import: the application file label
-  std::string csv;    // import: the CSV file
-  std::string owner;  // --owner
-  std::string order;  // --order: a key name
-  std::string dir;    // --dir
+  std::string path;    // info, check: the disk file
+  std::string label;   // export, import: the application file label
+  std::string csv;     // import: the CSV file
+  std::string owner;   // --owner
+  std::string order;   // --order: a key name
+  std::string dir;     // --dir
+  std::string filter;  // --filter: an expression over the file's fields
 };
 
 int Info(const Options& options);

@@ -1,8 +1,15 @@
 // kvtool export: the records of an application file as CSV (UTF-8) on standard output,
 // a header row of field and memo names first, in record order or in the order of a key.
+// With --filter the records are read through a view whose filter is the expression, with
+// the file's fields bound under their names (so a filter on the key's first field reads
+// only that field's range).
 #include <cstdio>
+#include <memory>
 
+#include "runtime/bindings.h"
 #include "runtime/errors.h"
+#include "runtime/views/field_bindings.h"
+#include "runtime/views/view.h"
 #include "storage/file_access.h"
 #include "tools/application_files.h"
 #include "tools/csv.h"
@@ -40,6 +47,24 @@ int Export(const Options& options) {
   Open(*file, 0x40);  // read only, deny none
   if (ErrorCode()) return Fail(ErrorLine(ErrorFile(), ErrorCode()));
   order ? Set(*file, *order) : Set(*file);
+  // What the records are read through: the file, or a view over it.
+  const FileDeclaration* source = file;
+  std::unique_ptr<View> view;
+  if (!options.filter.empty()) {
+    BindFields(*file);
+    view = std::make_unique<View>("EXPORT", *file, order);
+    SetViewFilter(*view, options.filter);
+    if (int e = ErrorCode()) {
+      Close(*file);
+      return Fail(ErrorLine("--filter", e));
+    }
+    Open(view->Declaration());
+    if (int e = ErrorCode()) {
+      Close(*file);
+      return Fail(ErrorLine(ErrorFile(), e));
+    }
+    source = &view->Declaration();
+  }
 
   std::vector<std::string> row;
   for (const FieldDeclaration& field : file->fields)
@@ -49,7 +74,7 @@ int Export(const Options& options) {
   std::string out = CsvRecord(row);
   FileInstance& f = Instance(*file);
   size_t records = 0;
-  for (Next(*file); ErrorCode() == 0; Next(*file)) {
+  for (Next(*source); ErrorCode() == 0; Next(*source)) {
     row.clear();
     for (const FieldDeclaration& field : file->fields)
       row.push_back(Windows1252ToUtf8(FieldText(field, f.record)));
@@ -64,6 +89,7 @@ int Export(const Options& options) {
   }
   int end = ErrorCode();
   std::string name = ErrorFile();
+  if (view) Close(view->Declaration());
   uint32_t stored = Records(*file);
   Close(*file);
   if (end != 33)
@@ -71,7 +97,7 @@ int Export(const Options& options) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0) return Fail("cannot write the CSV to standard output");
   // An optional key leaves out the records whose key fields are all blank.
-  if (order && stored > records) {
+  if (order && !view && stored > records) {
     size_t missing = stored - records;
     std::fprintf(stderr, "kvtool: note: %zu record%s with blank %s not in this order\n", missing,
                  missing == 1 ? "" : "s", std::string(order->name).c_str());

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "runtime/string_compare.h"
 #include "storage/file_instance.h"
 #include "storage/qdb_keys.h"
 
@@ -135,7 +136,7 @@ class Deriver {
     // Compared as strings only when both sides are strings; as numbers otherwise.
     bool other_string = other.value_class == ValueClass::kString;
     if (is_string != other_string) return true;
-    std::optional<std::string> bytes = Value(other);
+    std::optional<std::string> bytes = Value(other, upper);
     if (!bytes) return true;
     std::string encoded = Encode(component_, *bytes);
     bool upper_bound = op == Operator::kLess || op == Operator::kLessEqual;
@@ -146,11 +147,15 @@ class Deriver {
     return true;
   }
 
-  std::optional<std::string> Value(const ExprNode& other) {
+  // The other side's value written into a copy of the field; none when it cannot limit.
+  std::optional<std::string> Value(const ExprNode& other, bool upper) {
     const FieldDeclaration& f = *component_.field;
     std::string bytes(f.size, '\0');
     if (IsStringType(f.type)) {
       std::string text = ValueAsString(other);
+      // UPPER(field) compared with a text that has small letters: the key would upper-case
+      // the limit, which is not what the comparison compares with.
+      if (upper && Upper(text) != text) return std::nullopt;
       if (f.type == FieldType::kString) {
         bytes.assign(f.size, ' ');
         bytes.replace(0, std::min<size_t>(text.size(), f.size), text.substr(0, f.size));

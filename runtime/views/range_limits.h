@@ -9,7 +9,7 @@
 // from one branch would drop the records of the other). A plain field on a key that
 // ignores case narrows only through "=" (case-sensitive order and key order differ);
 // UPPER(field) narrows through every comparison on such a key, where the comparison and
-// the key then agree.
+// the key then agree, as long as the other side's value is in capitals.
 #pragma once
 
 #include <string>

@@ -59,6 +59,24 @@ TEST_F(KvtoolTest, ImportThenExportGivesTheSameCsv) {
   EXPECT_NE(Kvtool("export Passwords").out.find("ann,new,,x,,,,\r\n"), std::string::npos);
 }
 
+TEST_F(KvtoolTest, ExportWithAFilterWritesOnlyTheMatchingRecords) {
+  WriteFile("in.csv", kAwkwardRows);
+  ASSERT_EQ(Kvtool("import Passwords in.csv").exit_code, 0);
+  Outcome bob =
+      Kvtool("export Passwords --order P_:KeyService --filter \"UPPER(P_:User) = 'BOB'\"");
+  EXPECT_EQ(bob.exit_code, 0) << bob.err;
+  EXPECT_EQ(bob.out, std::string(kHeader) + "bob,shop,,b,,,,\r\n");
+  Outcome none = Kvtool("export Passwords --filter \"P_:Name = 'nobody'\"");
+  EXPECT_EQ(none.exit_code, 0) << none.err;
+  EXPECT_EQ(none.out, kHeader);
+  Outcome bad = Kvtool("export Passwords --filter \"P_:Nope = 1\"");
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "kvtool: --filter: No BIND on variable (error 801)\n");
+  EXPECT_EQ(Kvtool("import Passwords in.csv --filter 1").err,
+            "kvtool: --filter belongs to export\n");
+}
+
 // Every printable character of Windows-1252 (and the five control characters that stand
 // for its unassigned bytes), as UTF-8 inside a quoted CSV field.
 std::string AllCharacters() {
