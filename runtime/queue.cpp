@@ -57,6 +57,7 @@ QueueObject& Begin(QueueDecl& q) {
   Clear();
   if (!q.object) {
     q.object.reset(new QueueObject);
+    ++q.generation;
     q.object->changes = static_cast<uint32_t>(Clock()) * 25781083u;
   }
   return *q.object;
@@ -176,15 +177,15 @@ int QueueCapacity(QueueDecl& q) {
 }
 
 QueueFieldRef BufferField(QueueDecl& q, int field) {
-  Begin(q);
   if (field < 1 || field > FieldCount(q)) return {};
   return {&q.fields[field - 1], q.buffer};
 }
 
 QueueFieldRef EntryField(QueueDecl& q, int field) {
-  QueueObject& o = Begin(q);
-  if (field < 1 || field > FieldCount(q) || o.current < 0 || o.current >= o.count) return {};
-  return {&q.fields[field - 1], o.entries[o.current]};
+  const QueueObject* o = q.object.get();
+  if (!o || field < 1 || field > FieldCount(q) || o->current < 0 || o->current >= o->count)
+    return {};
+  return {&q.fields[field - 1], o->entries[o->current]};
 }
 
 QueueFieldRef EntryField(QueueDecl& q, int position, int field) {

@@ -16,7 +16,8 @@
 // the capacity the array is reallocated to the next one. A queue holds at most 1,000,000
 // entries; a further Add posts error 8 and leaves the queue as it was.
 //
-// Every operation first clears the error state. Errors: 30 "Entry Not Found" (Get or Put
+// Every statement (Records to Free, Pointer, ChangeCounter) first clears the error
+// state; field access by number leaves it alone. Errors: 30 "Entry Not Found" (Get or Put
 // at a position that does not exist), 8 "Insufficient Memory" (no memory for an entry
 // copy; the queue is unchanged). No memory to grow the pointer array is fatal internal
 // error 501 "Out of memory in ZPHARRAY!".
@@ -52,6 +53,9 @@ struct QueueDecl {
   std::vector<QueueField> fields;
   unsigned char* buffer = nullptr;  // the queue's record buffer, record_size bytes
   std::unique_ptr<QueueObject, QueueObjectDeleter> object;  // empty until first use
+  // Runtime objects created so far. A queue freed and refilled within one tick of the
+  // clock gets the same change counter back; the generation tells a list it changed.
+  uint32_t generation = 0;
 };
 
 // Access to one field of a record (the buffer or an entry). A field that does not exist
@@ -98,6 +102,9 @@ QueueFieldRef EntryField(QueueDecl& q, int position, int field);
 // the entry count and the change counter, 0 for a queue whose object does not exist.
 int QueueRows(const QueueDecl& q);
 uint32_t QueueChanges(const QueueDecl& q);
+inline uint32_t QueueGeneration(const QueueDecl& q) {
+  return q.generation;
+}
 
 // The allocation seam behind queues (tests fail chosen allocations): like realloc, with
 // `old` null for a new block. nullptr restores the system's realloc.

@@ -15,6 +15,7 @@
 
 #include "runtime/errors.h"
 #include "ui/core.h"
+#include "ui/list_format.h"
 #include "ui/window.h"
 
 namespace kv {
@@ -26,6 +27,10 @@ constexpr size_t kKeystrokeBuffer = 1024;
 // Shows the use variables whose value changed since they were last shown.
 void AutoDisplay(WindowState& w, Notes& notes) {
   for (ControlState& c : w.controls) {
+    if (ListRowsChanged(c)) {
+      FillListRows(c);
+      notes.Add(Change::kControl, w.id, c.field);
+    }
     if (!c.use.bound()) continue;
     std::string raw = c.use.Get();
     if (c.shown && raw == c.shown_raw) continue;
@@ -347,6 +352,45 @@ bool InputValue(int window, int field, const std::string& value) {
     } else {
       control->value = value;
     }
+    notes.Add(Change::kControl, window, field);
+  }
+  notes.Flush();
+  return true;
+}
+
+bool InputThumb(int window, int field, int position) {
+  Core& c = TheCore();
+  Notes notes;
+  {
+    std::lock_guard lock(c.mu);
+    WindowState* w = InputTarget(c, window);
+    if (!w) return false;
+    ControlState* control = w->Control(field);
+    if (!control || control->kind != ControlKind::kList || !control->enabled || control->hidden)
+      return false;
+    control->thumb = std::clamp(position, 0, 100);
+    w->queue.push_back({EVENT::ScrollDrag, field, 0});
+    c.cv.notify_all();
+    notes.Add(Change::kControl, window, field);
+  }
+  notes.Flush();
+  return true;
+}
+
+bool InputColumnWidth(int window, int field, int column, int units) {
+  Core& c = TheCore();
+  Notes notes;
+  {
+    std::lock_guard lock(c.mu);
+    WindowState* w = InputTarget(c, window);
+    if (!w) return false;
+    ControlState* control = w->Control(field);
+    if (!control || control->kind != ControlKind::kList || !control->enabled) return false;
+    ListFormat format = ParseListFormat(control->format);
+    if (column < 0 || column >= static_cast<int>(format.columns.size()) ||
+        !format.columns[column].resizable)
+      return false;
+    control->format = SetColumnWidth(format, column, units);
     notes.Add(Change::kControl, window, field);
   }
   notes.Flush();

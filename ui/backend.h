@@ -110,6 +110,7 @@ struct ControlSnapshot {
   std::string picture, tip, status, format;
   std::vector<std::string> items;  // drop-list choices; list rows ('\t' between fields)
   int selected = 0;                // list: selected row (1-based, 0 none)
+  int thumb = 0;                   // list: vertical scroll thumb position, 0..100
   FontDef font;
 };
 
@@ -180,6 +181,12 @@ bool InputEvent(int window, int event, int field = 0, int keycode = 0);
 // number, list row, spin value): the control shows it; the use variable takes it when
 // the control is accepted.
 bool InputValue(int window, int field, const std::string& value);
+// The person dragged a list's scroll thumb to `position` (0..100): the list keeps it
+// (PROP::Thumb) and EVENT:ScrollDrag is queued to the list.
+bool InputThumb(int window, int field, int position);
+// The person resized column `column` (0-based) of a list to `units` dialog units: the
+// list's format string takes the new width. False for a column that is not resizable.
+bool InputColumnWidth(int window, int field, int column, int units);
 // A control was accepted (button pressed, entry committed, menu item chosen, ...).
 bool InputAccepted(int window, int field);
 // A keystroke or mouse code on `field` (0 = the window): an alerted key becomes

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/queue.h"
 #include "ui/backend.h"
 #include "ui/threads.h"
 #include "ui/use_variable.h"
@@ -57,6 +58,13 @@ struct ControlState {
   UseRef use;
   std::string shown_raw;  // the use variable's raw value when last displayed
   bool shown = false;
+  // A list's rows come from its queue (Window::UseQueue); they are read again when the
+  // queue's change counter or entry count differs from what was read last.
+  QueueDecl* queue = nullptr;
+  uint32_t queue_changes = 0;
+  uint32_t queue_generation = 0;
+  int queue_rows = -1;
+  int thumb = 0;  // list: vertical scroll thumb position, 0..100
 };
 
 struct WindowState {
@@ -195,6 +203,10 @@ std::string DisplayValue(const ControlState& c, const WindowState& w, const std:
 std::string RadioText(const WindowState& w, const ControlState& option, int n);
 bool Focusable(const WindowState& w, const ControlState& c);
 int FirstFocusable(const WindowState& w);
+// A list's rows read again from its queue through its format (token held), and whether
+// the queue changed since they were last read.
+void FillListRows(ControlState& c);
+bool ListRowsChanged(const ControlState& c);
 // Builds the model of a window from its definition.
 WindowState BuildWindow(const WindowDef& def);
 void FillSnapshot(const WindowState& w, WindowSnapshot* out);

@@ -3,6 +3,8 @@
 // An unknown property or field reads "" and ignores writes.
 #include "ui/properties.h"
 
+#include <algorithm>
+
 #include "runtime/errors.h"
 #include "runtime/value_stack.h"
 #include "ui/core.h"
@@ -166,6 +168,8 @@ std::string GetControl(const ControlState& c, int prop) {
       return c.picture;
     case PROP::Format:
       return c.format;
+    case PROP::Thumb:
+      return std::to_string(c.thumb);
     case PROP::ScreenText:
       return c.value;
     case PROP::Items:
@@ -193,6 +197,7 @@ bool SetControl(ControlState& c, int prop, const std::string& v) {
       return true;
     case PROP::Selected:
       if (c.kind == ControlKind::kList) {
+        if (ListRowsChanged(c)) FillListRows(c);
         int n = Int(v);
         int rows = static_cast<int>(c.items.size());
         c.selected = n < 0 ? 0 : (n > rows ? rows : n);
@@ -229,6 +234,10 @@ bool SetControl(ControlState& c, int prop, const std::string& v) {
       return true;
     case PROP::Format:
       c.format = v;
+      if (c.queue) FillListRows(c);
+      return true;
+    case PROP::Thumb:
+      c.thumb = std::clamp(Int(v), 0, 100);
       return true;
     case PROP::Items:
       c.items = Split(v);

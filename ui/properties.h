@@ -37,6 +37,7 @@ constexpr int ScreenText = 0x7D0C;  // what the control shows now (read only)
 constexpr int Checked = 0x7D0D;     // menu item check mark
 constexpr int Items = 0x7D0E;       // drop-list choices / list rows, '|'-separated
 constexpr int ReadOnly = 0x7D0F;
+constexpr int Thumb = 0x7D10;  // list: vertical scroll thumb position, 0..100
 }  // namespace PROP
 
 }  // namespace kv

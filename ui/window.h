@@ -28,6 +28,8 @@
 
 namespace kv {
 
+struct QueueDecl;
+
 // A procedure's window variable: closed until Open, open until Close (or until the
 // variable goes out of scope, which closes it).
 class Window {
@@ -76,6 +78,9 @@ class Window {
   void SetText(int field, const std::string& text) { Set(field, PROP::Text, text); }
   std::string Text(int field) const { return Get(field, PROP::Text); }
   void SetTimer(int hundredths) { Set(0, PROP::Timer, hundredths); }
+  // Shows a queue in a list: its entries are the rows, read through the list's format
+  // (and read again at each pass of ACCEPT when the queue changed). nullptr unbinds.
+  void UseQueue(int field, QueueDecl* queue);
   // List rows, each row's fields separated by '\t'.
   void SetRows(int field, const std::vector<std::string>& rows);
 

@@ -10,6 +10,7 @@
 
 #include "runtime/errors.h"
 #include "ui/core.h"
+#include "ui/list_model.h"
 #include "ui/window.h"
 
 namespace kv {
@@ -254,6 +255,7 @@ void FillSnapshot(const WindowState& w, WindowSnapshot* out) {
     s.format = c.format;
     s.items = c.items;
     s.selected = c.selected;
+    s.thumb = c.thumb;
     s.font = c.font;
   }
 }
@@ -412,6 +414,10 @@ void Window::Display(int field) {
   WithWindow(id_, [&](WindowState& w, Notes& notes) {
     for (ControlState& control : w.controls) {
       if (field != 0 && control.field != field) continue;
+      if (control.queue) {
+        FillListRows(control);
+        notes.Add(Change::kControl, w.id, control.field);
+      }
       if (!control.use.bound()) continue;
       ShowVariable(control, w);
       notes.Add(Change::kControl, w.id, control.field);
@@ -498,6 +504,40 @@ void Window::ClearAlerts(int field) {
     } else if (ControlState* control = w.Control(field)) {
       control->alerts.clear();
     }
+  });
+}
+
+void detail::FillListRows(ControlState& c) {
+  if (!c.queue) return;
+  ListModel model;
+  model.SetQueue(c.queue);
+  model.SetFormat(c.format);
+  const int n = model.Rows();
+  c.items.clear();
+  c.items.reserve(static_cast<size_t>(n));
+  for (int row = 1; row <= n; ++row)
+    c.items.push_back(model.RowText(row));
+  c.queue_changes = QueueChanges(*c.queue);
+  c.queue_generation = QueueGeneration(*c.queue);
+  c.queue_rows = n;
+  if (c.selected > n) c.selected = n;
+  if (c.selected == 0 && n > 0) c.selected = 1;
+}
+
+bool detail::ListRowsChanged(const ControlState& c) {
+  return c.queue &&
+         (QueueChanges(*c.queue) != c.queue_changes ||
+          QueueGeneration(*c.queue) != c.queue_generation || QueueRows(*c.queue) != c.queue_rows);
+}
+
+void Window::UseQueue(int field, QueueDecl* queue) {
+  WithWindow(id_, [&](WindowState& w, Notes& notes) {
+    ControlState* control = w.Control(field);
+    if (!control || control->kind != ControlKind::kList) return;
+    control->queue = queue;
+    control->queue_rows = -1;
+    if (queue) FillListRows(*control);
+    notes.Add(Change::kControl, w.id, field);
   });
 }
 

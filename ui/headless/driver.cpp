@@ -1,10 +1,12 @@
 // The headless backend and the automation driver.
 #include "ui/headless/driver.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 
 #include "ui/events.h"
+#include "ui/list_model.h"
 #include "ui/window_def.h"
 
 namespace kv {
@@ -73,10 +75,29 @@ void HeadlessBackend::SetClipboardBlock(const std::string& block) {
   clipboard_ = block;
 }
 
+namespace {
+
+// A key on a list: the rows shown are those that fit in the list at the headless font.
+void ListKeyDefault(int window, const ControlSnapshot& c, int keycode) {
+  const ListFontMetrics font;
+  int rows = static_cast<int>(c.items.size());
+  int last = std::min(rows, ListPageRows(ParseListFormat(c.format, font), c.at.height, font));
+  ListKeyAction a = ListKey(keycode, c.selected, 1, last);
+  if (a.select != 0 && InputValue(window, c.field, std::to_string(a.select)))
+    InputEvent(window, EVENT::NewSelection, c.field, keycode);
+  if (a.event != 0) InputEvent(window, a.event, c.field, keycode);
+}
+
+}  // namespace
+
 void HeadlessBackend::DefaultKey(int window, int field, int keycode) {
   WindowSnapshot w;
   if (!Snapshot(window, &w)) return;
   const ControlSnapshot* c = w.Control(field);
+  if (c && c->kind == ControlKind::kList) {
+    if (c->enabled && !c->hidden) ListKeyDefault(window, *c, keycode);
+    return;
+  }
   int key = keycode & 0xFF;
   bool edit = c && (c->kind == ControlKind::kEntry || c->kind == ControlKind::kText ||
                     c->kind == ControlKind::kSpin);
@@ -273,6 +294,20 @@ bool Driver::ChooseTab(int window, int sheet_field, int n) {
 bool Driver::SelectRow(int window, int list_field, int row) {
   return InputValue(window, list_field, std::to_string(row)) &&
          InputEvent(window, EVENT::NewSelection, list_field);
+}
+
+bool Driver::RightClickRow(int window, int list_field, int row) {
+  if (!SelectRow(window, list_field, row)) return false;
+  InputKey(window, list_field, KEY::MouseRight);  // taken when alerted
+  return true;
+}
+
+bool Driver::DragThumb(int window, int list_field, int position) {
+  return InputThumb(window, list_field, position);
+}
+
+bool Driver::ResizeColumn(int window, int list_field, int column, int units) {
+  return InputColumnWidth(window, list_field, column, units);
 }
 
 bool Driver::Focus(int window, int field) {

@@ -94,6 +94,13 @@ class Driver {
   bool ChooseRadio(int window, int option_field, int n);           // option group, accepted
   bool ChooseTab(int window, int sheet_field, int n);              // NewSelection
   bool SelectRow(int window, int list_field, int row);             // NewSelection
+  // A right-button click on a list row: the row is selected (EVENT:NewSelection), then
+  // the right button (key code 2) reaches the list's and the window's alerts.
+  bool RightClickRow(int window, int list_field, int row);
+  // Drags a list's scroll thumb to `position` (0..100): EVENT:ScrollDrag.
+  bool DragThumb(int window, int list_field, int position);
+  // Drags the right border of a resizable list column to `units` dialog units wide.
+  bool ResizeColumn(int window, int list_field, int column, int units);
   bool Focus(int window, int field);
   // A keystroke or mouse code on a field (0 = the focused one): alerts, hot keys, then
   // typing as the focused control would take it.
