@@ -27,6 +27,7 @@
 #include <csignal>
 
 #include "ui/events.h"
+#include "ui/qt/list_view.h"
 #include "ui/qt/text_codec.h"
 #include "ui/qt/window_view.h"
 
@@ -471,6 +472,11 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
                  : mouse->button() == Qt::LeftButton          ? KEY::MouseLeft
                                                               : 0;
       if (!code) return false;
+      // A right-button click on a list row selects the row before the button's alerts.
+      if (code == KEY::MouseRight && field > 0 && view->KindOf(field) == ControlKind::kList) {
+        if (auto* list = qobject_cast<qt::ListView*>(view->Control(field)))
+          list->SelectAt(mouse->globalPosition().toPoint());
+      }
       if (InputKey(id, field, code)) return true;
       if (code == KEY::MouseLeft2 && field > 0 && view->KindOf(field) == ControlKind::kList) {
         InputAccepted(id, field);

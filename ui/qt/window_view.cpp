@@ -35,6 +35,7 @@
 
 #include "images/picture_file.h"
 #include "ui/events.h"
+#include "ui/qt/list_view.h"
 #include "ui/qt/text_codec.h"
 
 namespace kv::qt {
@@ -104,39 +105,6 @@ const char* kWindowProperty = "kv_window";
 const char* kFieldProperty = "kv_field";
 
 }  // namespace
-
-std::vector<ListColumn> ListColumns(const std::string& format) {
-  std::vector<ListColumn> columns;
-  size_t i = 0;
-  while (i < format.size()) {
-    if (!std::isdigit(static_cast<unsigned char>(format[i]))) break;
-    ListColumn col;
-    while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
-      col.width = col.width * 10 + (format[i++] - '0');
-    if (i < format.size()) col.justify = static_cast<char>(std::toupper(format[i++]));
-    // Modifiers up to the next column's width.
-    while (i < format.size() && !std::isdigit(static_cast<unsigned char>(format[i]))) {
-      char c = format[i++];
-      auto skip_to = [&](char end) {
-        size_t e = format.find(end, i);
-        std::string inside = format.substr(i, e == std::string::npos ? std::string::npos : e - i);
-        i = e == std::string::npos ? format.size() : e + 1;
-        return inside;
-      };
-      if (c == '~') {
-        col.header = skip_to('~');
-      } else if (c == '@') {
-        skip_to('@');
-      } else if (c == '#') {
-        skip_to('#');
-      } else if (c == '(') {
-        skip_to(')');
-      }
-    }
-    columns.push_back(col);
-  }
-  return columns;
-}
 
 WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
     : id_(s.id), kind_(s.kind), frame_(frame) {
@@ -421,10 +389,7 @@ QWidget* WindowView::MakeControl(const WindowSnapshot& s, size_t index, QWidget*
         break;
       }
       case ControlKind::kList: {
-        auto* list = new QTreeWidget(parent);
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->setAllColumnsShowFocus(true);
+        auto* list = new ListView(window, field, parent);
         connect(list, &QTreeWidget::currentItemChanged, this,
                 [this, window, field, list](QTreeWidgetItem* item) {
                   if (applying() || !item) return;
@@ -579,36 +544,8 @@ void WindowView::FillControl(const ControlSnapshot& c, QWidget* w) {
     if (t->toPlainText() != value) t->setPlainText(value);
     t->setReadOnly(c.read_only);
     t->setProperty("kv_dirty", false);
-  } else if (auto* list = qobject_cast<QTreeWidget*>(w)) {
-    std::vector<ListColumn> columns = ListColumns(c.format);
-    if (columns.empty()) columns.push_back({});
-    list->setColumnCount(static_cast<int>(columns.size()));
-    QStringList headers;
-    bool any_header = false;
-    for (const ListColumn& col : columns) {
-      headers << FromProgram(col.header);
-      any_header |= !col.header.empty();
-    }
-    list->setHeaderLabels(headers);
-    list->setHeaderHidden(!any_header);
-    for (size_t k = 0; k < columns.size(); ++k) {
-      if (columns[k].width > 0)
-        list->setColumnWidth(static_cast<int>(k), static_cast<int>(columns[k].width * units_.x));
-    }
-    list->clear();
-    for (const std::string& row : c.items) {
-      QStringList cells = FromProgram(row).split(QLatin1Char('\t'));
-      auto* item = new QTreeWidgetItem(cells);
-      for (size_t k = 0; k < columns.size(); ++k) {
-        char j = columns[k].justify;
-        item->setTextAlignment(static_cast<int>(k), j == 'R'   ? Qt::AlignRight | Qt::AlignVCenter
-                                                    : j == 'C' ? Qt::AlignCenter
-                                                               : Qt::AlignLeft | Qt::AlignVCenter);
-      }
-      list->addTopLevelItem(item);
-    }
-    if (c.selected > 0 && c.selected <= list->topLevelItemCount())
-      list->setCurrentItem(list->topLevelItem(c.selected - 1));
+  } else if (auto* list = qobject_cast<ListView*>(w)) {
+    list->Fill(c);
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->clear();
     for (const std::string& item : c.items)

@@ -89,12 +89,4 @@ class WindowView : public QObject {
   bool was_iconized_ = false;
 };
 
-// The columns of a list format: width (dialog units), justification letter, header.
-struct ListColumn {
-  int width = 0;
-  char justify = 'L';
-  std::string header;
-};
-std::vector<ListColumn> ListColumns(const std::string& format);
-
 }  // namespace kv::qt
