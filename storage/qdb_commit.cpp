@@ -333,14 +333,7 @@ int FileObject::AbandonCommitArea(bool persist) {
     if (int e = WriteBlocks(0, head, kHeaderSize)) return e;
     if (int e = FileErrorFromOs(os_->Flush())) return e;
   }
-  for (auto& bucket : cache_)
-    bucket.clear();
-  dirty_.clear();
-  header_dirty_ = false;
-  moved_.clear();
-  occupancy_known_ = false;
-  header_ = old;
-  disk_header_ = old;
+  AdoptHeader(old);
   return 0;
 }
 

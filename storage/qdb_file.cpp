@@ -144,14 +144,7 @@ int FileObject::RefreshHeader(bool* took_over) {
   if (got < kHeaderSize || !DecodeHeader(bytes, &disk)) return kErrorInvalidDataFile;
   if (header_loaded_ && disk.change_counter <= disk_header_.change_counter) return 0;
 
-  for (auto& bucket : cache_)
-    bucket.clear();
-  dirty_.clear();
-  header_dirty_ = false;
-  moved_.clear();
-  occupancy_known_ = false;
-  header_ = disk;
-  disk_header_ = disk;
+  AdoptHeader(disk);
   header_loaded_ = true;
   if (took_over) *took_over = true;
   // An unfinished commit: the copies in the commit area are the current pages.
@@ -262,6 +255,17 @@ void FileObject::FreePage(Page& page) {
   int32_t block = page.block;
   if (block >= 0 && occupancy_known_) free_[header_.ClassOf(block)].insert(block);
   Erase(block);
+}
+
+void FileObject::AdoptHeader(const Header& header) {
+  for (auto& bucket : cache_)
+    bucket.clear();
+  dirty_.clear();
+  header_dirty_ = false;
+  moved_.clear();
+  occupancy_known_ = false;
+  header_ = header;
+  disk_header_ = header;
 }
 
 void FileObject::Rollback() {

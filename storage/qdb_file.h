@@ -117,6 +117,9 @@ class FileObject {
   FileObject() = default;
   ~FileObject() = default;
 
+  // Takes `header` as the file's state on disk: drops every cached and pending page.
+  void AdoptHeader(const Header& header);
+
   // Page cache.
   Page* Find(int32_t block);
   Page& Insert(int32_t block);
