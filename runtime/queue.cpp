@@ -2,6 +2,7 @@
 // counter (see queue.h for the layout).
 #include "runtime/queue.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "runtime/dates.h"
 #include "runtime/errors.h"
 #include "runtime/picture.h"
+#include "runtime/string_compare.h"
 
 namespace kv {
 
@@ -37,6 +39,7 @@ struct QueueObject {
   int current = -1;  // index of the last entry touched
   int pointer = 0;   // POINTER
   uint32_t changes = 0;
+  std::vector<QueueSortKey> keys;
 };
 
 void QueueObjectDeleter::operator()(QueueObject* object) const {
@@ -137,9 +140,71 @@ void Put(QueueDecl& q) {
   ++o.changes;
 }
 
+namespace {
+
+// < 0, 0 or > 0 as record `a` sorts before, with or after record `b` by the sort keys.
+int CompareByKeys(QueueDecl& q, const std::vector<QueueSortKey>& keys, unsigned char* a,
+                  unsigned char* b) {
+  for (const QueueSortKey& key : keys) {
+    const QueueField* field = &q.fields[key.field - 1];
+    QueueFieldRef x(field, a), y(field, b);
+    int c = 0;
+    if (field->kind == QueueFieldKind::kString) {
+      c = CompareStrings(x.Text(), y.Text());
+    } else {
+      double u = x.Number(), v = y.Number();
+      c = u < v ? -1 : u > v ? 1 : 0;
+    }
+    if (c != 0) return key.descending ? -c : c;
+  }
+  return 0;
+}
+
+// The index after the last entry that sorts before or with the buffer.
+int KeyedPosition(QueueDecl& q, QueueObject& o) {
+  unsigned char** end = std::upper_bound(o.entries, o.entries + o.count, q.buffer,
+                                         [&](unsigned char* buffer, unsigned char* entry) {
+                                           return CompareByKeys(q, o.keys, buffer, entry) < 0;
+                                         });
+  return static_cast<int>(end - o.entries);
+}
+
+std::vector<QueueSortKey> ValidKeys(const QueueDecl& q, const std::vector<QueueSortKey>& keys) {
+  std::vector<QueueSortKey> valid;
+  for (const QueueSortKey& key : keys)
+    if (key.field >= 1 && key.field <= FieldCount(q)) valid.push_back(key);
+  return valid;
+}
+
+}  // namespace
+
 void Add(QueueDecl& q) {
   QueueObject& o = Begin(q);
-  Insert(q, o, o.count);
+  Insert(q, o, o.keys.empty() ? o.count : KeyedPosition(q, o));
+}
+
+void SetSortKeys(QueueDecl& q, const std::vector<QueueSortKey>& keys) {
+  Begin(q).keys = ValidKeys(q, keys);
+}
+
+std::vector<QueueSortKey> SortKeys(QueueDecl& q) {
+  return Begin(q).keys;
+}
+
+void Sort(QueueDecl& q, const std::vector<QueueSortKey>& keys) {
+  QueueObject& o = Begin(q);
+  o.keys = ValidKeys(q, keys);
+  if (o.keys.empty() || o.count < 2) return;
+  unsigned char* pointed = o.pointer > 0 ? o.entries[o.pointer - 1] : nullptr;
+  std::stable_sort(o.entries, o.entries + o.count, [&](unsigned char* a, unsigned char* b) {
+    return CompareByKeys(q, o.keys, a, b) < 0;
+  });
+  if (pointed) {
+    o.pointer =
+        static_cast<int>(std::find(o.entries, o.entries + o.count, pointed) - o.entries) + 1;
+    o.current = o.pointer - 1;
+  }
+  ++o.changes;
 }
 
 void Add(QueueDecl& q, int position) {

@@ -10,6 +10,15 @@
 //             after a Get, Put or Add (0 when none)
 //   changes   32-bit change counter, seeded from CLOCK() x 25781083 (wrapping) and raised
 //             by every Add and Put, so a list control can tell that the queue changed
+//   keys      sort keys: field numbers, each ascending or descending (none at first)
+//
+// With sort keys set, Add (without a position) finds its place by binary search: the
+// buffer is compared with entries key by key, each field by its own comparison (string
+// fields as the runtime compares strings, trailing blanks not counting; the number kinds
+// by value), a descending key reversing the result; the new entry goes after every entry
+// that compares equal. Sort sets the keys and reorders the entries by them, keeping
+// entries that compare equal in the order they had. The keys belong to the runtime
+// object, so Free drops them.
 //
 // The pointer array grows through the capacities 0, 8, 16, 32, 64, 128, 256, 1024, 2048,
 // 4096, 8192, 16000, 32000, 65000, 130000, 250000, 500000, 1000000: when the count passes
@@ -83,12 +92,24 @@ class QueueFieldRef {
 
 constexpr int kQueueMaxEntries = 1000000;
 
-int Records(QueueDecl& q);                           // RECORDS
-void Get(QueueDecl& q, int position);                // GET: entry -> buffer, POINTER = position
-void Put(QueueDecl& q);                              // PUT: buffer -> entry at POINTER
-void Add(QueueDecl& q);                              // ADD at the end
-void Add(QueueDecl& q, int position);                // ADD before entry n (0 or > count: end)
-void Free(QueueDecl& q);                             // FREE
+// One sort key: a field number (1-based) and its direction.
+struct QueueSortKey {
+  int field = 0;
+  bool descending = false;
+};
+
+int Records(QueueDecl& q);             // RECORDS
+void Get(QueueDecl& q, int position);  // GET: entry -> buffer, POINTER = position
+void Put(QueueDecl& q);                // PUT: buffer -> entry at POINTER
+void Add(QueueDecl& q);                // ADD at the end
+void Add(QueueDecl& q, int position);  // ADD before entry n (0 or > count: end)
+void Free(QueueDecl& q);               // FREE
+// Sets the keys Add inserts by (none: Add appends); keys naming no field are left out.
+void SetSortKeys(QueueDecl& q, const std::vector<QueueSortKey>& keys);
+std::vector<QueueSortKey> SortKeys(QueueDecl& q);
+// SORT: sets the keys and reorders the entries by them (stable); POINTER follows the
+// entry it named.
+void Sort(QueueDecl& q, const std::vector<QueueSortKey>& keys);
 int Pointer(QueueDecl& q);                           // POINTER (0 when none)
 uint32_t ChangeCounter(QueueDecl& q);                // the change counter
 int FieldCount(const QueueDecl& q);                  // number of fields in the record

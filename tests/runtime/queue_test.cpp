@@ -194,5 +194,86 @@ TEST_F(QueueTest, FieldAccessByNumber) {
   EXPECT_EQ(row.number, -7) << "a string field never writes past its size";
 }
 
+// With sort keys, ADD finds its place by the keys: each by its field's own comparison,
+// ascending or descending, after every entry that compares equal.
+TEST_F(QueueTest, AddWithSortKeysInsertsInKeyOrder) {
+  struct Case {
+    std::vector<QueueSortKey> keys;
+    const char* names;  // added in this order; entry i gets the number in `numbers`[i]
+    std::vector<int> numbers;
+    const char* order;  // the names afterwards
+  };
+  const Case cases[] = {
+      {{{1, false}}, "dbeac", {0, 0, 0, 0, 0}, "abcde"},
+      {{{1, true}}, "dbeac", {0, 0, 0, 0, 0}, "edcba"},
+      {{{2, false}}, "abcde", {30, -5, 100, 7, 8}, "bdeac"},  // by value, not by text
+      {{{2, true}}, "abcde", {30, -5, 100, 7, 8}, "caedb"},
+      // Equal keys keep the order they were added in.
+      {{{2, false}}, "abcde", {1, 0, 1, 0, 1}, "bdace"},
+      {{{2, true}}, "abcde", {1, 0, 1, 0, 1}, "acebd"},
+      // A second key orders what the first leaves equal; mixed directions and kinds.
+      {{{2, false}, {1, true}}, "abcde", {2, 1, 2, 1, 2}, "dbeca"},
+      {{{1, false}, {2, true}}, "aabba", {1, 3, 2, 9, 2}, "aaabb"},
+      // No keys (or only keys naming no field): ADD appends.
+      {{}, "dbeac", {0, 0, 0, 0, 0}, "dbeac"},
+      {{{3, false}, {0, true}}, "dbeac", {0, 0, 0, 0, 0}, "dbeac"},
+  };
+  for (const Case& c : cases) {
+    Free(q);
+    SetSortKeys(q, c.keys);
+    for (std::size_t i = 0; c.names[i]; ++i) {
+      AddRow(std::string(1, c.names[i]).c_str(), c.numbers[i]);
+      ASSERT_EQ(ErrorCode(), 0);
+      EXPECT_EQ(EntryField(q, Pointer(q), 2).Number(), c.numbers[i]) << "POINTER names it";
+    }
+    EXPECT_EQ(Names(), c.order) << c.names;
+  }
+  // The second key orders what the first leaves equal.
+  Free(q);
+  SetSortKeys(q, {{1, false}, {2, true}});
+  for (int n : {1, 3, 2, 9, 2})
+    AddRow("a", n);
+  std::vector<int> numbers;
+  for (int i = 1; i <= Records(q); ++i)
+    numbers.push_back(static_cast<int>(EntryField(q, i, 2).Number()));
+  EXPECT_EQ(numbers, (std::vector<int>{9, 3, 2, 2, 1}));
+}
+
+TEST_F(QueueTest, StringKeysIgnoreTrailingBlanksAndAddAtAPositionIgnoresKeys) {
+  SetSortKeys(q, {{1, false}});
+  for (const char* name : {"ab", "a", "abc", "b"})
+    AddRow(name, 0);
+  std::string names;
+  for (int i = 1; i <= Records(q); ++i)
+    names += EntryField(q, i, 1).Text() + "|";
+  EXPECT_EQ(names, "a         |ab        |abc       |b         |");
+  AddRow("0", 0);
+  BufferField(q, 1).SetText("z");
+  Add(q, 1);  // at a position: where it is told
+  EXPECT_EQ(Names(), "z0aaab");
+  EXPECT_EQ(SortKeys(q).size(), 1u);
+  Free(q);
+  EXPECT_TRUE(SortKeys(q).empty()) << "FREE drops the keys with the object";
+}
+
+TEST_F(QueueTest, SortReordersStablyAndPointerFollowsItsEntry) {
+  const int numbers[] = {3, 1, 2, 1, 3};
+  for (int i = 0; i < 5; ++i)
+    AddRow(std::string(1, static_cast<char>('a' + i)).c_str(), numbers[i]);
+  Get(q, 4);  // "d", number 1
+  const uint32_t changes = ChangeCounter(q);
+  Sort(q, {{2, false}});
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Names(), "bdcae");
+  EXPECT_EQ(Pointer(q), 2);
+  EXPECT_EQ(EntryField(q, 1).Text()[0], 'd') << "the current entry is still d";
+  EXPECT_NE(ChangeCounter(q), changes) << "a list must see the new order";
+  Sort(q, {{2, true}, {1, true}});
+  EXPECT_EQ(Names(), "eacdb");
+  AddRow("c", 2);  // the keys stay set for ADD
+  EXPECT_EQ(Names(), "eaccdb");
+  EXPECT_EQ(Pointer(q), 4);
+}
+
 }  // namespace
 }  // namespace kv
