@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/procedure.h"
+#include "app/window_placement.h"
 #include "app/windows/main_windows.h"
 #include "runtime/errors.h"
 #include "runtime/intl.h"
@@ -56,11 +57,14 @@ void SetFrameEventObserver(std::function<void(int event, int field)> observer) {
 // "intl" and the environment file, loaded once) and the key order they define, which the
 // storage layer takes through its collation hook (storage sits below the runtime's
 // string comparison, so the runtime cannot install it itself).
-// The random generator is seeded once, from the local date and time.
+// The random generator is seeded once, from the local date and time. Every procedure's
+// window (the frame's under "Main" too) takes its placement from KVR32.INI when it opens
+// and writes it back when it closes, also when the session's end closes the frame.
 void InitialiseRuntime() {
   (void)National();
   SetKeyCollationTransform(&KeyCollation);
   SeedRandomFromClock();
+  InstallWindowPlacement();
 }
 
 // OPEN answers 47 when the password file on disk still has the previous record layout.

@@ -20,6 +20,10 @@ void SetProcedureHooks(ProcedureHooks hooks) {
   Hooks() = std::move(hooks);
 }
 
+ProcedureHooks CurrentProcedureHooks() {
+  return Hooks();
+}
+
 ProcedureScope::ProcedureScope(std::string name) : name_(std::move(name)) {
   if (Hooks().push_scope) Hooks().push_scope();
   request = CallRequest;

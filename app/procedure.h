@@ -14,8 +14,8 @@
 //   }                                               // return step in ~ProcedureScope
 //
 // The globals CallRequest / CallResponse carry a request in and an answer out. The file
-// open-check, the window placement (INI file) and the evaluator's binding scopes arrive
-// with later layers; they plug in through the hooks below, which do nothing until then.
+// open-check, the window placement (INI file, app/window_placement.h) and the evaluator's
+// binding scopes plug in through the hooks below, which do nothing until installed.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,8 @@ struct ProcedureHooks {
   std::function<void(Window&, const std::string& procedure)> save_placement;
 };
 void SetProcedureHooks(ProcedureHooks hooks);
+// The hooks as they are, to change some and keep the others.
+ProcedureHooks CurrentProcedureHooks();
 
 class ProcedureScope {
  public:

@@ -443,9 +443,18 @@ bool InputPlacement(int window, const Rect& at, bool maximized, bool iconized) {
   std::lock_guard lock(c.mu);
   WindowState* w = c.Find(window);
   if (!w) return false;
-  w->at = at;
-  w->maximized = maximized;
+  // While maximized or minimized the window keeps the placement it returns to. A person
+  // cannot resize a fixed-size window, only move it.
+  if (!maximized && !iconized) {
+    w->at.x = at.x;
+    w->at.y = at.y;
+    if (w->resizable) {
+      w->at.width = at.width;
+      w->at.height = at.height;
+    }
+  }
   w->iconized = iconized;
+  w->maximized = maximized && !iconized;
   return true;
 }
 

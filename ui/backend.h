@@ -135,7 +135,7 @@ struct WindowSnapshot {
   std::string caption;
   FontDef font;
   std::string icon;
-  Rect at;  // dialog units
+  Rect at;  // dialog units; the normal placement, also while maximized or minimized
   bool resizable = false;
   bool maximize_box = false;
   bool maximized = false;
@@ -194,7 +194,9 @@ bool InputAccepted(int window, int field);
 // backend then handles it itself).
 bool InputKey(int window, int field, int keycode);
 bool InputFocus(int window, int field);
-// Moving, sizing, maximizing and minimizing as the person did it (dialog units).
+// Moving, sizing, maximizing and minimizing as the person did it (dialog units). `at` is
+// taken only while the window is neither maximized nor minimized (the placement it
+// returns to stays as it was), and its size only when the window is resizable.
 bool InputPlacement(int window, const Rect& at, bool maximized, bool iconized);
 // The window's timer fired: queues EVENT:Timer unless one is still pending.
 bool InputTimer(int window);

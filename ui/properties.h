@@ -10,6 +10,9 @@
 namespace kv {
 
 namespace PROP {
+// A window's position and size are its normal placement: while it is maximized or
+// minimized they hold (and set) the placement it returns to. The size of a window is the
+// size of its client area.
 constexpr int X = 0x7C02;  // x position (dialog units)
 constexpr int Y = 0x7C03;  // y position
 constexpr int Width = 0x7C04;

@@ -302,6 +302,32 @@ bool Driver::RightClickRow(int window, int list_field, int row) {
   return true;
 }
 
+bool Driver::Place(int window, const Rect& at) {
+  std::optional<WindowSnapshot> w = Window(window);
+  if (!w || w->maximized || w->iconized || !InputPlacement(window, at, false, false)) return false;
+  std::optional<WindowSnapshot> now = Window(window);
+  if (!now) return false;
+  if (now->at.width != w->at.width || now->at.height != w->at.height)
+    InputEvent(window, EVENT::Sized);
+  if (now->at.x != w->at.x || now->at.y != w->at.y) InputEvent(window, EVENT::Moved);
+  return true;
+}
+
+bool Driver::Maximize(int window) {
+  std::optional<WindowSnapshot> w = Window(window);
+  return w && InputPlacement(window, w->at, true, false) && InputEvent(window, EVENT::Maximized);
+}
+
+bool Driver::Minimize(int window) {
+  std::optional<WindowSnapshot> w = Window(window);
+  return w && InputPlacement(window, w->at, false, true) && InputEvent(window, EVENT::Iconized);
+}
+
+bool Driver::RestoreNormal(int window) {
+  std::optional<WindowSnapshot> w = Window(window);
+  return w && InputPlacement(window, w->at, false, false) && InputEvent(window, EVENT::Restored);
+}
+
 bool Driver::DragThumb(int window, int list_field, int position) {
   return InputThumb(window, list_field, position);
 }

@@ -109,6 +109,15 @@ class Driver {
   // By texts without '&', from the menu bar down: {"File", "Print", "by Service"}.
   bool ChooseMenu(int window, const std::vector<std::string>& path);
   bool CloseBox(int window);  // EVENT:CloseWindow, as the close box sends it
+  // Dragging the window by its caption and borders (dialog units): it takes the new
+  // position, and the new size when it is resizable; EVENT:Moved and EVENT:Sized follow.
+  // False while it is maximized or minimized.
+  bool Place(int window, const Rect& at);
+  // The caption's maximize and minimize buttons, and restoring the window from either
+  // state to its normal placement: EVENT:Maximized, EVENT:Iconized, EVENT:Restored.
+  bool Maximize(int window);
+  bool Minimize(int window);
+  bool RestoreNormal(int window);
   bool FireTimer(int window);
 
   // ---- Message boxes and popups ----

@@ -184,6 +184,11 @@ QWidget* QtBackend::ControlWidget(int window, int field) const {
   return view ? view->Control(field) : nullptr;
 }
 
+QRect QtBackend::Pixels(int window, const Rect& units) const {
+  qt::WindowView* view = View(window);
+  return view ? view->ToPixels(units) : QRect();
+}
+
 void QtBackend::Notify(const Notification& n) {
   QMetaObject::invokeMethod(
       this, [this, n] { Apply(n); }, Qt::QueuedConnection);
@@ -215,7 +220,7 @@ void QtBackend::Apply(const Notification& n) {
     views_[n.window] = std::move(created);
     if (s.kind == WindowKind::kApplication) frame_ = n.window;
     view->top()->installEventFilter(this);
-    view->Show();
+    view->Show(s);
     if (s.focus > 0) view->Focus(s.focus);
     return;
   }

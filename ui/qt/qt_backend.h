@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,8 @@ class QtBackend : public QObject, public Backend {
   QMainWindow* Frame() const;
   QWidget* WindowWidget(int window) const;
   QWidget* ControlWidget(int window, int field) const;
+  // Dialog units of a window in pixels (its font's units); empty when it is not shown.
+  QRect Pixels(int window, const Rect& units) const;
 
  signals:
   void ProgramEnded();

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -596,31 +597,7 @@ void WindowView::SyncWindow(const WindowSnapshot& s) {
   top_->setWindowTitle(caption);
   if (sub_) sub_->setWindowTitle(caption);
   top_->setEnabled(s.enabled);
-  // Geometry: the client area in dialog units.
-  QRect r = ToPixels(s.at);
-  if (r.width() > 0 && r.height() > 0) {
-    if (main_window()) {
-      // The client area gets the defined size; the menu and status bars come on top.
-      mdi_->setMinimumSize(r.size());
-      top_->adjustSize();
-      mdi_->setMinimumSize(0, 0);
-    } else if (sub_) {
-      client_->setMinimumSize(0, 0);
-      client_->resize(r.size());
-      sub_->resize(sub_->sizeHint().expandedTo(r.size() + QSize(8, 30)));
-    } else {
-      top_->resize(r.size());
-    }
-  }
-  if (shown_ && !s.maximized && !s.iconized) {
-    if (sub_) {
-      sub_->move(r.topLeft());
-    } else if (s.at.x != 0 || s.at.y != 0) {
-      top_->move(r.topLeft());
-    }
-  }
-  if (!s.resizable && kind_ == WindowKind::kWindow && r.width() > 0)
-    top_->setFixedSize(top_->size());
+  ApplyPlacement(s);
   for (size_t i = 0; i < zones_.size() && i < s.status_texts.size(); ++i)
     zones_[i]->setText(FromProgram(s.status_texts[i]));
   if (s.timer > 0) {
@@ -628,13 +605,49 @@ void WindowView::SyncWindow(const WindowSnapshot& s) {
   } else {
     timer_->stop();
   }
+}
+
+// The model holds the normal placement and the state. A normal window is sized and moved
+// to it; a maximized or minimized one is left to the state, and showNormal() brings it
+// back to the placement it had (which is the model's, the model then saying so too).
+void WindowView::ApplyPlacement(const WindowSnapshot& s) {
+  bool normal = !s.maximized && !s.iconized;
+  if (shown_ && normal && (top_->isMaximized() || top_->isMinimized())) top_->showNormal();
+  QRect r = ToPixels(s.at);
+  if (normal || !shown_) {
+    if (r.width() > 0 && r.height() > 0) SetClientSize(r.size(), s.resizable);
+    // Position 0, 0 is no position: the desktop (or the MDI area) places the window.
+    if (s.at.x != 0 || s.at.y != 0) top_->move(r.topLeft());
+  }
+  if (!normal && !s.resizable) {
+    // A fixed-size window can still be maximized by the program.
+    top_->setMinimumSize(0, 0);
+    top_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   if (shown_) {
-    if (s.maximized && !was_maximized_) top_->showMaximized();
-    if (s.iconized && !was_iconized_) top_->showMinimized();
-    if (!s.maximized && !s.iconized && (was_maximized_ || was_iconized_)) top_->showNormal();
+    if (s.maximized && !top_->isMaximized()) top_->showMaximized();
+    if (s.iconized && !top_->isMinimized()) top_->showMinimized();
   }
   was_maximized_ = s.maximized;
   was_iconized_ = s.iconized;
+}
+
+// The model's size is the client area's (the MDI area of the frame, the contents of an
+// MDI child); the decorations around it are added.
+void WindowView::SetClientSize(QSize size, bool resizable) {
+  top_->setMinimumSize(0, 0);
+  top_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QSize outer = size;
+  if (client_ != top_) {
+    if (QLayout* layout = top_->layout()) layout->activate();
+    outer += top_->size() - client_->size();
+  }
+  if (resizable) {
+    top_->resize(outer);
+  } else {
+    top_->setFixedSize(outer);
+  }
+  if (QLayout* layout = top_->layout()) layout->activate();
 }
 
 void WindowView::SyncControl(const WindowSnapshot& s, int field) {
@@ -670,11 +683,12 @@ void WindowView::Focus(int field) {
   w->setFocus(Qt::OtherFocusReason);
 }
 
-void WindowView::Show() {
+void WindowView::Show(const WindowSnapshot& s) {
   if (!top_) return;
   Applying guard(applying_);
-  if (kind_ == WindowKind::kWindow) {
-    // Centred over the frame; a window without a caption (the splash) on the screen.
+  if (kind_ == WindowKind::kWindow && s.at.x == 0 && s.at.y == 0) {
+    // Without a position of its own: centred over the frame; a window without a caption
+    // (the splash) on the screen.
     QWidget* over = frame_ && !top_->windowTitle().isEmpty() ? frame_->top() : nullptr;
     QRect area = over ? over->geometry() : QApplication::primaryScreen()->availableGeometry();
     QRect mine(QPoint(0, 0), top_->size());
@@ -684,7 +698,8 @@ void WindowView::Show() {
   top_->show();
   if (sub_) sub_->show();
   shown_ = true;
-  if (was_maximized_) top_->showMaximized();
+  if (s.maximized) top_->showMaximized();
+  if (s.iconized) top_->showMinimized();
   top_->activateWindow();
   top_->raise();
 }
@@ -718,11 +733,9 @@ void WindowView::ReportPlacement(bool moved, bool sized) {
   if (applying() || !top_ || !shown_) return;
   bool maximized = top_->isMaximized();
   bool iconized = top_->isMinimized();
-  QRect geometry = sub_ ? sub_->geometry() : top_->geometry();
-  if (main_window() || sub_) {
-    geometry.setSize(client_->size());
-  }
-  InputPlacement(id_, ToUnits(geometry), maximized, iconized);
+  // The position of the whole window (its frame's corner, as move() takes it), the size
+  // of its client area.
+  InputPlacement(id_, ToUnits(QRect(top_->pos(), client_->size())), maximized, iconized);
   if (maximized != was_maximized_ || iconized != was_iconized_) {
     InputEvent(id_, maximized ? EVENT::Maximized : iconized ? EVENT::Iconized : EVENT::Restored);
     was_maximized_ = maximized;

@@ -44,7 +44,7 @@ class WindowView : public QObject {
   int FieldOf(const QObject* widget) const;
   ControlKind KindOf(int field) const;
 
-  void Show();
+  void Show(const WindowSnapshot& s);
   void SyncWindow(const WindowSnapshot& s);
   void SyncControl(const WindowSnapshot& s, int field);
   void SyncMenu(const WindowSnapshot& s, int field);
@@ -56,6 +56,8 @@ class WindowView : public QObject {
   // The window's own close is allowed (it is being destroyed).
   bool closing() const { return closing_; }
   void ReportPlacement(bool moved, bool sized);
+  // Dialog units of this window in pixels.
+  QRect ToPixels(const Rect& r) const;
 
  private:
   void BuildMenu(const WindowSnapshot& s);
@@ -64,8 +66,9 @@ class WindowView : public QObject {
   void Place(const WindowSnapshot& s, size_t index);
   void FillControl(const ControlSnapshot& c, QWidget* w);
   void FillWindowList(QMenu* menu);
+  void ApplyPlacement(const WindowSnapshot& s);
+  void SetClientSize(QSize size, bool resizable);
   Rect ToUnits(const QRect& r) const;
-  QRect ToPixels(const Rect& r) const;
 
   int id_ = 0;
   WindowKind kind_ = WindowKind::kWindow;
