@@ -131,8 +131,8 @@ struct WindowDef {
   Rect at;
   bool resizable = false;
   bool maximize_box = false;
-  bool system_modal = false;  // while open, the system is modal
-  bool centered = false;
+  bool system_modal = false;      // while open, the system is modal
+  bool centered = false;          // opens centred: its x and y are not used
   int timer = 0;                  // hundredths of a second, 0 = none
   std::vector<int> status_zones;  // widths of the status-bar zones; empty = no status bar
   std::vector<int> alerts;        // key codes alerted on the window

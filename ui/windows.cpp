@@ -199,6 +199,8 @@ WindowState BuildWindow(const WindowDef& def) {
   w.font = def.font;
   w.icon = def.icon;
   w.at = def.at;
+  // A centred window has no position of its own (0, 0): the backend centres it.
+  if (def.centered) w.at.x = w.at.y = 0;
   w.resizable = def.resizable;
   w.maximize_box = def.maximize_box;
   w.system_modal = def.system_modal;

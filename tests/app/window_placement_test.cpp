@@ -41,10 +41,18 @@ const WindowDef kFixed{
     .at = {10, 12, 120, 60},
 };
 
+const WindowDef kCentred{
+    .name = "PLACEDDIALOG$WINDOW",
+    .kind = WindowKind::kWindow,
+    .caption = "Placed Dialog",
+    .at = {10, 12, 120, 60},
+    .centered = true,
+};
+
 // The window the test procedure opens and the procedure name it goes by.
 const WindowDef* g_window = &kSizable;
 const char* ProcedureName() {
-  return g_window == &kFixed ? "PlacedForm" : "PlacedList";
+  return g_window == &kFixed ? "PlacedForm" : g_window == &kCentred ? "PlacedDialog" : "PlacedList";
 }
 
 void PlacedProcedure() {
@@ -133,59 +141,61 @@ struct RestoreCase {
   bool maximized;
 };
 
+// "Maximize=No XPosit=4" -> {"Maximize=No", "XPosit=4"}.
+std::vector<std::string> Keys(const std::string& keys) {
+  std::vector<std::string> out;
+  std::istringstream in(keys);
+  for (std::string key; in >> key;)
+    out.push_back(key);
+  return out;
+}
+
+// "[Section]" and a line for each key.
+std::string Ini(const std::string& section, const std::string& keys) {
+  std::string text = "[" + section + "]\n";
+  for (const std::string& key : Keys(keys))
+    text += key + "\n";
+  return text;
+}
+
 TEST_F(WindowPlacementTest, TheSavedPlacementIsRestoredWhenTheWindowOpens) {
   const Rect sizable = kSizable.at;
-  const Rect fixed = kFixed.at;
+  const int fw = kFixed.at.width, fh = kFixed.at.height;
+  const std::string list = "PlacedList";
+  const std::string all = "XPosit=30 YPosit=40 Width=200 Height=150";
+  const std::string twenty = "\"Yes" + std::string(17, ' ') + "No\"";
+  // clang-format off
   const RestoreCase cases[] = {
       {"no file", &kSizable, "", sizable, false},
       {"another procedure's section", &kSizable,
-       "[Other]\nXPosit=30\nYPosit=40\nWidth=200\nHeight=150\nMaximize=Yes\n", sizable, false},
-      {"every key",
-       &kSizable,
-       "[PlacedList]\nMaximize=No\nXPosit=30\nYPosit=40\nWidth=200\nHeight=150\n",
-       {30, 40, 200, 150},
-       false},
-      {"maximized",
-       &kSizable,
-       "[PlacedList]\nMaximize=Yes\nXPosit=30\nYPosit=40\nWidth=200\nHeight=150\n",
-       {30, 40, 200, 150},
-       true},
+       Ini("Other", "Maximize=Yes XPosit=30 YPosit=40 Width=200 Height=150"), sizable, false},
+      {"every key", &kSizable, Ini(list, "Maximize=No " + all), {30, 40, 200, 150}, false},
+      {"maximized", &kSizable, Ini(list, "Maximize=Yes " + all), {30, 40, 200, 150}, true},
       {"left edge 0: neither placed nor maximized", &kSizable,
-       "[PlacedList]\nMaximize=Yes\nXPosit=0\nYPosit=40\nWidth=200\nHeight=150\n", sizable, false},
+       Ini(list, "Maximize=Yes XPosit=0 YPosit=40 Width=200 Height=150"), sizable, false},
       {"no left edge: neither placed nor maximized", &kSizable,
-       "[PlacedList]\nMaximize=Yes\nYPosit=40\nWidth=200\nHeight=150\n", sizable, false},
+       Ini(list, "Maximize=Yes YPosit=40 Width=200 Height=150"), sizable, false},
       {"top edge 0: not placed, still maximized", &kSizable,
-       "[PlacedList]\nMaximize=Yes\nXPosit=30\nYPosit=0\nWidth=200\nHeight=150\n", sizable, true},
+       Ini(list, "Maximize=Yes XPosit=30 YPosit=0 Width=200 Height=150"), sizable, true},
       {"height 0: not placed", &kSizable,
-       "[PlacedList]\nMaximize=No\nXPosit=30\nYPosit=40\nWidth=200\nHeight=0\n", sizable, false},
-      {"negative edges count",
-       &kSizable,
-       "[PlacedList]\nMaximize=No\nXPosit=-20\nYPosit=-8\nWidth=200\nHeight=150\n",
-       {-20, -8, 200, 150},
-       false},
-      {"Maximize other than Yes",
-       &kSizable,
-       "[PlacedList]\nMaximize=yes\nXPosit=30\nYPosit=40\nWidth=200\nHeight=150\n",
-       {30, 40, 200, 150},
-       false},
-      {"Maximize read as 20 characters",
-       &kSizable,
-       "[PlacedList]\nMaximize=\"Yes" + std::string(17, ' ') +
-           "No\"\nXPosit=30\nYPosit=40\n"
-           "Width=200\nHeight=150\n",
-       {30, 40, 200, 150},
-       true},
-      {"fixed size: moved, never resized",
-       &kFixed,
-       "[PlacedForm]\nMaximize=No\nXPosit=30\nYPosit=40\nWidth=200\nHeight=150\n",
-       {30, 40, fixed.width, fixed.height},
-       false},
-      {"fixed size needs no size",
-       &kFixed,
-       "[PlacedForm]\nXPosit=30\nYPosit=40\n",
-       {30, 40, fixed.width, fixed.height},
-       false},
+       Ini(list, "Maximize=No XPosit=30 YPosit=40 Width=200 Height=0"), sizable, false},
+      {"negative edges count", &kSizable,
+       Ini(list, "Maximize=No XPosit=-20 YPosit=-8 Width=200 Height=150"),
+       {-20, -8, 200, 150}, false},
+      {"Maximize other than Yes", &kSizable,
+       Ini(list, "Maximize=yes " + all), {30, 40, 200, 150}, false},
+      {"Maximize read as 20 characters", &kSizable,
+       Ini(list, all) + "Maximize=" + twenty + "\n", {30, 40, 200, 150}, true},
+      {"fixed size: moved, never resized", &kFixed,
+       Ini("PlacedForm", "Maximize=No XPosit=30 YPosit=40 Width=200 Height=150"),
+       {30, 40, fw, fh}, false},
+      {"fixed size needs no size", &kFixed,
+       Ini("PlacedForm", "XPosit=30 YPosit=40"), {30, 40, fw, fh}, false},
+      {"centred: no position of its own", &kCentred, "", {0, 0, fw, fh}, false},
+      {"centred, then moved", &kCentred,
+       Ini("PlacedDialog", "XPosit=30 YPosit=40"), {30, 40, fw, fh}, false},
   };
+  // clang-format on
   for (const RestoreCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(ini_);
@@ -204,72 +214,47 @@ struct SaveCase {
   const char* what;
   const WindowDef* window;
   std::function<void(Driver&, int)> person;
-  std::vector<std::string> saved;  // empty: the older placement stays
+  std::string saved;  // the section's keys in file order; "": the older placement stays
 };
 
 TEST_F(WindowPlacementTest, ClosingTheWindowSavesItsNormalPlacement) {
   // An older placement that leaves the window where it is defined (left edge 0).
-  const std::vector<std::string> older = {"Maximize=Yes", "XPosit=0", "YPosit=9", "Width=300",
-                                          "Height=200"};
+  const std::string older = "Maximize=Yes XPosit=0 YPosit=9 Width=300 Height=200";
   const Rect moved{30, 40, 200, 150};
+  auto move = [&](Driver& d, int w) { ASSERT_TRUE(d.Place(w, moved)); };
+  // clang-format off
   const SaveCase cases[] = {
-      {"untouched",
-       &kSizable,
-       [](Driver&, int) {},
-       {"Maximize=No", "XPosit=4", "YPosit=4", "Width=160", "Height=100"}},
-      {"moved and sized",
-       &kSizable,
-       [&](Driver& d, int w) { ASSERT_TRUE(d.Place(w, moved)); },
-       {"Maximize=No", "XPosit=30", "YPosit=40", "Width=200", "Height=150"}},
-      {"maximized",
-       &kSizable,
+      {"untouched", &kSizable, [](Driver&, int) {},
+       "Maximize=No XPosit=4 YPosit=4 Width=160 Height=100"},
+      {"moved and sized", &kSizable, move,
+       "Maximize=No XPosit=30 YPosit=40 Width=200 Height=150"},
+      {"maximized", &kSizable,
+       [&](Driver& d, int w) { move(d, w); ASSERT_TRUE(d.Maximize(w)); },
+       "Maximize=Yes XPosit=30 YPosit=40 Width=200 Height=150"},
+      {"maximized, then restored", &kSizable,
        [&](Driver& d, int w) {
-         ASSERT_TRUE(d.Place(w, moved));
-         ASSERT_TRUE(d.Maximize(w));
-       },
-       {"Maximize=Yes", "XPosit=30", "YPosit=40", "Width=200", "Height=150"}},
-      {"maximized, then restored",
-       &kSizable,
-       [&](Driver& d, int w) {
-         ASSERT_TRUE(d.Place(w, moved));
-         ASSERT_TRUE(d.Maximize(w));
-         ASSERT_TRUE(d.RestoreNormal(w));
-       },
-       {"Maximize=No", "XPosit=30", "YPosit=40", "Width=200", "Height=150"}},
-      {"minimized",
-       &kSizable,
-       [&](Driver& d, int w) {
-         ASSERT_TRUE(d.Place(w, moved));
-         ASSERT_TRUE(d.Minimize(w));
-       },
-       {}},
-      {"minimized from maximized",
-       &kSizable,
-       [&](Driver& d, int w) {
-         ASSERT_TRUE(d.Maximize(w));
-         ASSERT_TRUE(d.Minimize(w));
-       },
-       {}},
-      {"fixed size, dragged bigger",
-       &kFixed,
-       [&](Driver& d, int w) { ASSERT_TRUE(d.Place(w, moved)); },
-       {"Maximize=No", "XPosit=30", "YPosit=40", "Width=120", "Height=60"}},
+         move(d, w); ASSERT_TRUE(d.Maximize(w)); ASSERT_TRUE(d.RestoreNormal(w)); },
+       "Maximize=No XPosit=30 YPosit=40 Width=200 Height=150"},
+      {"minimized", &kSizable,
+       [&](Driver& d, int w) { move(d, w); ASSERT_TRUE(d.Minimize(w)); }, ""},
+      {"minimized from maximized", &kSizable,
+       [&](Driver& d, int w) { ASSERT_TRUE(d.Maximize(w)); ASSERT_TRUE(d.Minimize(w)); }, ""},
+      {"fixed size, dragged bigger", &kFixed, move,
+       "Maximize=No XPosit=30 YPosit=40 Width=120 Height=60"},
   };
+  // clang-format on
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string section = c.window == &kFixed ? "PlacedForm" : "PlacedList";
     std::filesystem::remove(ini_);
-    std::string text = "; kept\n[" + section + "]\n";
-    for (const std::string& line : older)
-      text += line + "\n";
-    WriteFile(ini_, text);
+    WriteFile(ini_, "; kept\n" + Ini(section, older));
     int window = OpenPlaced(c.window);
     ASSERT_NE(window, 0);
     c.person(d_, window);
     ASSERT_TRUE(d_.WaitIdle());
     CloseAndEnd(window);
-    EXPECT_EQ(SectionLines(ini_, section), c.saved.empty() ? older : c.saved);
-    EXPECT_EQ(ReadFile(ini_).rfind("; kept\n", 0), 0u);
+    EXPECT_EQ(SectionLines(ini_, section), Keys(c.saved.empty() ? older : c.saved));
+    EXPECT_EQ(ReadFile(ini_).rfind("; kept\n", 0), 0u);  // other lines stay
   }
 }
 
