@@ -1,6 +1,7 @@
 // Window placements on real widgets: the frame and an MDI child open where KVR32.INI says,
 // a child saved maximized opens maximized and a person's restore brings it back to its
-// placement, and where the person moves it is what its close writes.
+// placement, where the person moves it is what its close writes, and a frame maximized
+// at the session's end saves the placement it would return to.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -131,6 +132,20 @@ TEST_F(QtPlacementTest, TheFrameAndAChildSitWhereTheirPlacementsSay) {
   ASSERT_TRUE(RunUntil([&] { return WindowNamed(kChild.name) == 0; }));
   EXPECT_NE(ReadFile(ini).find("[QtPlaced]\nMaximize=No\nXPosit=50\nYPosit=40\nWidth=150\n"
                                "Height=90\n"),
+            std::string::npos)
+      << ReadFile(ini);
+
+  // The person maximizes the frame and the session ends: the frame's normal placement is
+  // saved with Maximize=Yes, not the maximized geometry.
+  frame->showMaximized();
+  ASSERT_TRUE(RunUntil([&] {
+    WindowSnapshot s;
+    return Snapshot(frame_id, &s) && s.maximized;
+  }));
+  ASSERT_TRUE(backend->CloseDown());
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  EXPECT_NE(ReadFile(ini).find("[Main]\nMaximize=Yes\nXPosit=40\nYPosit=30\nWidth=300\n"
+                               "Height=200\n"),
             std::string::npos)
       << ReadFile(ini);
 }
