@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/list_model.h"
 #include "ui/window_def.h"
 
 namespace kv {
@@ -111,6 +112,10 @@ struct ControlSnapshot {
   std::vector<std::string> items;  // drop-list choices; list rows ('\t' between fields)
   int selected = 0;                // list: selected row (1-based, 0 none)
   int thumb = 0;                   // list: vertical scroll thumb position, 0..100
+  // List: each cell's colours, icon and tree level, row by row (columns of the format
+  // across); empty when no column of the format has colours, an icon or a tree.
+  std::vector<ListCellLook> looks;
+  std::vector<std::string> icons;  // list: the icon pictures, icon 1 first (PROP::IconList)
   FontDef font;
 };
 

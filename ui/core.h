@@ -64,7 +64,9 @@ struct ControlState {
   uint32_t queue_changes = 0;
   uint32_t queue_generation = 0;
   int queue_rows = -1;
-  int thumb = 0;  // list: vertical scroll thumb position, 0..100
+  int thumb = 0;                    // list: vertical scroll thumb position, 0..100
+  std::vector<ListCellLook> looks;  // list: cell looks, rows x columns (see ControlSnapshot)
+  std::vector<std::string> icons;   // list: icon pictures by number
 };
 
 struct WindowState {

@@ -275,6 +275,11 @@ void Layout(ListFormat* f, const ListFontMetrics& font) {
       ++line;
     }
   }
+  for (std::size_t i = 0; i < f->columns.size(); ++i) {
+    const ListColumn& c = f->columns[i];
+    if (c.fixed || (c.group >= 0 && f->groups[c.group].fixed))
+      f->fixed_columns = static_cast<int>(i) + 1;
+  }
   bool group_headers = false;
   for (ListGroup& g : f->groups) {
     g.width = UnitsToPixels(g.width_units, font);

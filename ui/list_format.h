@@ -85,9 +85,12 @@ struct ListFormat {
   std::vector<ListColumn> columns;
   std::vector<ListGroup> groups;
   int special_column = -1;  // index of the '?' column
-  int lines_per_row = 1;    // grows with '/'
-  int header_lines = 0;     // the most header lines of any column (plus 1 for group headers)
-  int row_height = 0;       // pixels
+  // Columns 0 .. fixed_columns-1 stay put while the others scroll across: every column
+  // up to the last one marked fixed (itself or through its group).
+  int fixed_columns = 0;
+  int lines_per_row = 1;  // grows with '/'
+  int header_lines = 0;   // the most header lines of any column (plus 1 for group headers)
+  int row_height = 0;     // pixels
   int header_height = 0;
   int fields_used = 0;  // the highest queue field any column reads
 };

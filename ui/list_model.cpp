@@ -23,6 +23,17 @@ std::string WithoutTrailingBlanks(std::string s) {
   return s;
 }
 
+// A colour field's value: what a signed or unsigned 32-bit field holds, as unsigned.
+uint32_t ColourOf(double v) {
+  if (!(v >= -2147483648.0 && v <= 4294967295.0)) return kNoColour;
+  return static_cast<uint32_t>(static_cast<int64_t>(v));
+}
+
+// An icon number or tree level; anything out of range reads as 0.
+int SmallInt(double v) {
+  return v >= -1e6 && v <= 1e6 ? static_cast<int>(v) : 0;
+}
+
 }  // namespace
 
 ListCell ListModel::Cell(int row, int column) const {
@@ -43,20 +54,27 @@ ListCell ListModel::Cell(int row, int column) const {
     uint32_t* colours[4] = {&cell.foreground, &cell.background, &cell.selected_foreground,
                             &cell.selected_background};
     for (int i = 0; i < 4; ++i)
-      *colours[i] = static_cast<uint32_t>(EntryField(*queue_, row, c.colour_fields[i]).Number());
+      *colours[i] = ColourOf(EntryField(*queue_, row, c.colour_fields[i]).Number());
   }
-  if (c.icon) cell.icon = static_cast<int>(EntryField(*queue_, row, c.icon_field).Number());
-  if (c.tree) cell.tree_level = static_cast<int>(EntryField(*queue_, row, c.tree_field).Number());
+  if (c.icon) cell.icon = SmallInt(EntryField(*queue_, row, c.icon_field).Number());
+  if (c.tree) cell.tree_level = SmallInt(EntryField(*queue_, row, c.tree_field).Number());
   return cell;
 }
 
-std::string ListModel::RowText(int row) const {
+std::string ListModel::RowText(int row, std::vector<ListCellLook>* looks) const {
   std::string out;
   for (std::size_t i = 0; i < format_.columns.size(); ++i) {
+    ListCell cell = Cell(row, static_cast<int>(i));
     if (i > 0) out += '\t';
-    out += Cell(row, static_cast<int>(i)).text;
+    out += cell.text;
+    if (looks) looks->push_back(cell);
   }
   return out;
+}
+
+bool ListModel::HasLooks() const {
+  return std::any_of(format_.columns.begin(), format_.columns.end(),
+                     [](const ListColumn& c) { return c.colours || c.icon || c.tree; });
 }
 
 bool ListModel::Changed() const {

@@ -14,18 +14,29 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/queue.h"
 #include "ui/list_format.h"
 
 namespace kv {
 
-struct ListCell {
-  std::string text;
+// How a cell is drawn besides its text, from the fields its column's modifiers name.
+// Colours are 0x00BBGGRR (red in the low byte); a value with any of the high eight bits
+// set (kNoColour, -1 in a signed field) leaves the list's own colour.
+struct ListCellLook {
   bool colours = false;
   uint32_t foreground = 0, background = 0, selected_foreground = 0, selected_background = 0;
-  int icon = 0;        // 0 when the column has no icon field
-  int tree_level = 0;  // 0 when the column has no tree field
+  int icon = 0;        // the icon's number in the list's icon list; 0 none
+  int tree_level = 0;  // the tree-level field as held (see ui/list_tree.h); 0 when none
+};
+constexpr uint32_t kNoColour = 0xFFFFFFFFu;
+inline bool IsColour(uint32_t value) {
+  return (value >> 24) == 0;
+}
+
+struct ListCell : ListCellLook {
+  std::string text;
 };
 
 class ListModel {
@@ -37,8 +48,11 @@ class ListModel {
 
   int Rows() const;
   ListCell Cell(int row, int column) const;  // row 1-based, column 0-based
-  // The row's cell texts joined by '\t' (what a backend without columns shows).
-  std::string RowText(int row) const;
+  // The row's cell texts joined by '\t' (what a backend without columns shows); with
+  // `looks`, each cell's look is appended to it too.
+  std::string RowText(int row, std::vector<ListCellLook>* looks = nullptr) const;
+  // True when some column has colours, an icon or a tree: its cells have looks.
+  bool HasLooks() const;
 
   // True when the queue changed since Seen() was last called.
   bool Changed() const;

@@ -14,6 +14,9 @@ namespace kv {
 namespace detail {
 namespace {
 
+// A list's icon list holds at most this many pictures.
+constexpr int kMaxListIcons = 1000;
+
 std::string Bool(bool b) {
   return b ? "1" : "0";
 }
@@ -134,7 +137,7 @@ bool SetWindow(WindowState& w, int prop, const std::string& v, int index) {
   }
 }
 
-std::string GetControl(const ControlState& c, int prop) {
+std::string GetControl(const ControlState& c, int prop, int index) {
   switch (prop) {
     case PROP::X:
       return std::to_string(c.at.x);
@@ -174,6 +177,9 @@ std::string GetControl(const ControlState& c, int prop) {
       return c.value;
     case PROP::Items:
       return Join(c.items);
+    case PROP::IconList:
+      if (index == 0) return Join(c.icons);
+      return index > 0 && index <= static_cast<int>(c.icons.size()) ? c.icons[index - 1] : "";
     case PROP::ReadOnly:
       return Bool(c.read_only);
     default:
@@ -181,7 +187,7 @@ std::string GetControl(const ControlState& c, int prop) {
   }
 }
 
-bool SetControl(ControlState& c, int prop, const std::string& v) {
+bool SetControl(ControlState& c, int prop, const std::string& v, int index) {
   switch (prop) {
     case PROP::X:
       c.at.x = Int(v);
@@ -241,6 +247,16 @@ bool SetControl(ControlState& c, int prop, const std::string& v) {
       return true;
     case PROP::Items:
       c.items = Split(v);
+      return true;
+    case PROP::IconList:
+      if (c.kind != ControlKind::kList || index < 0 || index > kMaxListIcons) return false;
+      if (index == 0) {
+        c.icons = Split(v);
+        if (static_cast<int>(c.icons.size()) > kMaxListIcons) c.icons.resize(kMaxListIcons);
+      } else {
+        if (static_cast<int>(c.icons.size()) < index) c.icons.resize(index);
+        c.icons[index - 1] = v;
+      }
       return true;
     case PROP::ReadOnly:
       c.read_only = Truth(v);
@@ -306,7 +322,7 @@ std::string GetLocked(int window, int field, int prop, int index) {
     return m ? GetMenu(*m, prop) : std::string();
   }
   const ControlState* control = w->Control(field);
-  return control ? GetControl(*control, prop) : std::string();
+  return control ? GetControl(*control, prop, index) : std::string();
 }
 
 void SetUnlocked(int window, int field, int prop, const std::string& value, int index) {
@@ -321,7 +337,7 @@ void SetUnlocked(int window, int field, int prop, const std::string& value, int 
       MenuSnapshot* m = w.MenuItem(field);
       if (m && SetMenu(*m, prop, value)) notes.Add(Change::kMenu, window, field);
     } else if (ControlState* control = w.Control(field)) {
-      if (SetControl(*control, prop, value)) {
+      if (SetControl(*control, prop, value, index)) {
         if ((prop == PROP::Disable || prop == PROP::Hide) && w.focus == field &&
             !Focusable(w, *control)) {
           w.focus = FirstFocusable(w);

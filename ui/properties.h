@@ -41,6 +41,9 @@ constexpr int Checked = 0x7D0D;     // menu item check mark
 constexpr int Items = 0x7D0E;       // drop-list choices / list rows, '|'-separated
 constexpr int ReadOnly = 0x7D0F;
 constexpr int Thumb = 0x7D10;  // list: vertical scroll thumb position, 0..100
+// List: the picture (file name or ":/" resource) of icon `index` (1-based), which cells of
+// an icon column show by number; index 0 reads or sets the whole list, '|'-separated.
+constexpr int IconList = 0x7D11;
 }  // namespace PROP
 
 }  // namespace kv

@@ -258,6 +258,8 @@ void FillSnapshot(const WindowState& w, WindowSnapshot* out) {
     s.items = c.items;
     s.selected = c.selected;
     s.thumb = c.thumb;
+    s.looks = c.looks;
+    s.icons = c.icons;
     s.font = c.font;
   }
 }
@@ -515,10 +517,13 @@ void detail::FillListRows(ControlState& c) {
   model.SetQueue(c.queue);
   model.SetFormat(c.format);
   const int n = model.Rows();
+  const bool looks = model.HasLooks();
   c.items.clear();
   c.items.reserve(static_cast<size_t>(n));
+  c.looks.clear();
+  if (looks) c.looks.reserve(static_cast<size_t>(n) * model.format().columns.size());
   for (int row = 1; row <= n; ++row)
-    c.items.push_back(model.RowText(row));
+    c.items.push_back(model.RowText(row, looks ? &c.looks : nullptr));
   c.queue_changes = QueueChanges(*c.queue);
   c.queue_generation = QueueGeneration(*c.queue);
   c.queue_rows = n;
@@ -548,6 +553,7 @@ void Window::SetRows(int field, const std::vector<std::string>& rows) {
     ControlState* control = w.Control(field);
     if (!control) return;
     control->items = rows;
+    control->looks.clear();
     int n = static_cast<int>(rows.size());
     if (control->selected > n) control->selected = n;
     if (control->selected == 0 && n > 0) control->selected = 1;

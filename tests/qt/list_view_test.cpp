@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstddef>
 #include <functional>
@@ -129,6 +131,140 @@ TEST(QtList, ShowsAQueueThroughItsFormatAndKeepsResizedWidths) {
   ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
   WaitEnd();
   EXPECT_EQ(final_format, resized);
+}
+
+// A list with colours, an icon, a tree, a fixed column and a scrolling column: the
+// pixels on screen are the ones the queue's fields ask for.
+struct Node {
+  char name[8];
+  int32_t colours[4];  // foreground, background, selected foreground, selected background
+  int32_t size;
+  int32_t icon;
+  int32_t level;
+  char notes[40];
+};
+
+constexpr uint32_t kBack = 0x00336699;  // 0x00BBGGRR: red 0x99, green 0x66, blue 0x33
+constexpr uint32_t kSelectedBack = 0x0000C000;
+
+const WindowDef kTreeWindow{
+    .name = "TREEVIEW$WINDOW",
+    .caption = "Nodes",
+    .at = {0, 0, 200, 120},
+    .controls = {ControlDef{.kind = ControlKind::kList,
+                            .field = 1,
+                            .format = "60L*F~Name~@s8@60RIT~Size~@n5@200L(2)S(600)~Notes~@s40@",
+                            .at = {4, 4, 150, 90}}},
+};
+
+bool HasColour(const QImage& image, const QRect& area, QColor colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) == colour.rgb()) return true;
+  return false;
+}
+
+TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
+  QTemporaryDir dir;
+  const std::string icon_file = dir.filePath("red.png").toStdString();
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(red.save(QString::fromStdString(icon_file)));
+
+  QtBackend backend;
+  Begin(&backend, [&] {
+    Node node{};
+    QueueDecl q{sizeof(Node), {}, reinterpret_cast<unsigned char*>(&node), {}};
+    q.fields.push_back({QueueFieldKind::kString, offsetof(Node, name), 8});
+    for (int i = 0; i < 4; ++i)
+      q.fields.push_back({QueueFieldKind::kLong, offsetof(Node, colours) + 4 * i, 4});
+    q.fields.push_back({QueueFieldKind::kLong, offsetof(Node, size), 4});
+    q.fields.push_back({QueueFieldKind::kLong, offsetof(Node, icon), 4});
+    q.fields.push_back({QueueFieldKind::kLong, offsetof(Node, level), 4});
+    q.fields.push_back({QueueFieldKind::kString, offsetof(Node, notes), 40});
+    const int levels[] = {1, 2, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+      BufferField(q, 1).SetText("node " + std::to_string(i));
+      node.colours[0] = 0;
+      node.colours[1] = static_cast<int32_t>(kBack);
+      node.colours[2] = 0xFFFFFF;
+      node.colours[3] = static_cast<int32_t>(kSelectedBack);
+      node.size = i * 10;
+      node.icon = i == 1 ? 1 : 0;
+      node.level = levels[i];
+      BufferField(q, 10).SetText(std::string(39, static_cast<char>('a' + i)));
+      Add(q);
+    }
+    Window w;
+    if (!w.Open(kTreeWindow)) return;
+    w.Set(1, PROP::IconList, icon_file, 1);
+    w.UseQueue(1, &q);
+    while (w.Accept()) {
+    }
+    Free(q);
+  });
+  int id = 0;
+  qt::ListView* list = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    std::vector<int> ids = OpenWindowIds();
+    id = ids.empty() ? 0 : ids.front();
+    list = qobject_cast<qt::ListView*>(backend.ControlWidget(id, 1));
+    return list && list->isVisible() && list->topLevelItemCount() == 4;
+  }));
+  list->setCurrentItem(list->topLevelItem(0));
+  list->clearFocus();  // the style's focus mark would tint the selected row
+  auto cell = [&](int row, int column) {
+    return list->visualItemRect(list->topLevelItem(row))
+        .intersected(QRect(list->header()->sectionViewportPosition(column), 0,
+                           list->columnWidth(column), 100000));
+  };
+  auto grab = [&] { return list->viewport()->grab().toImage(); };
+  QImage shown = grab();
+
+  // Colours: the right end of a name cell (past its text) is the row's background.
+  const QRect name = cell(2, 0);
+  EXPECT_EQ(shown.pixel(name.right() - 3, name.center().y()), qRgb(0x99, 0x66, 0x33));
+  const QRect chosen = cell(0, 0);
+
+  EXPECT_EQ(shown.pixel(chosen.right() - 3, chosen.center().y()), qRgb(0, 0xC0, 0))
+      << "the selected row takes the selected background";
+
+  // The icon: row 2 of the queue (icon 1) shows the red picture, the others none.
+  EXPECT_TRUE(HasColour(shown, cell(1, 1), QColor(255, 0, 0)));
+  EXPECT_FALSE(HasColour(shown, cell(2, 1), QColor(255, 0, 0)));
+
+  // The tree: a level-2 row's elbow runs down the middle of the second step.
+  const QRect child = cell(1, 1);
+  const int step = child.height();
+  const QRgb line = list->palette().color(QPalette::Mid).rgb();
+  EXPECT_EQ(shown.pixel(child.left() + step + step / 2, child.top() + 1), line);
+  EXPECT_NE(shown.pixel(child.left() + step / 2, child.top() + 1), line)
+      << "top-level rows are not joined";
+
+  // The notes scroll inside their column by its own bar.
+  QScrollBar* bar = list->ColumnBar(2);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(list->ColumnBar(0), nullptr);
+  EXPECT_GT(bar->maximum(), 0);
+  const QRect notes = cell(3, 2);
+  const QImage before = shown.copy(notes);
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  EXPECT_NE(grab().copy(notes), before) << "the notes moved";
+
+  // Scrolled across, the fixed name column stays where it was; the rest move.
+  ASSERT_TRUE(list->fixed_view()->isVisible());
+  EXPECT_EQ(list->fixed_view()->width(), list->columnWidth(0));
+  list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+  ASSERT_GT(list->horizontalScrollBar()->value(), 0);
+  QApplication::processEvents();
+  QImage across = list->grab().toImage();
+  const QPoint at = list->viewport()->mapTo(list, QPoint(name.right() - 3, name.center().y()));
+  EXPECT_EQ(across.pixel(at), qRgb(0x99, 0x66, 0x33));
+
+  ASSERT_TRUE(InputEvent(id, EVENT::CloseWindow));
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  WaitEnd();
 }
 
 }  // namespace

@@ -145,6 +145,18 @@ TEST(ListFormat, GroupsHaveTheirOwnHeaderWidthAndFlags) {
   EXPECT_EQ(f.header_lines, 2) << "a group header adds a line";
 }
 
+TEST(ListFormat, FixedColumnsRunToTheLastFixedOne) {
+  const struct {
+    const char* format;
+    int fixed;
+  } cases[] = {
+      {"40L40L", 0},       {"40LF40L40L", 1},         {"40L40LF40L", 2},    {"40Lf40L40LF40L", 3},
+      {"[40L40L]F40L", 2}, {"40L[40L40L]F40L40L", 3}, {"[40L40L]M40LF", 3}, {"40LS(90)40L", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseListFormat(c.format, kUnitFont).fixed_columns, c.fixed) << c.format;
+}
+
 TEST(ListFormat, DialogUnitsFollowTheFont) {
   ListFormat f = ParseListFormat("80L(2)~A~", ListFontMetrics{7, 15});
   EXPECT_EQ(f.columns[0].width, 140);

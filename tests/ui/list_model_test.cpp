@@ -90,6 +90,50 @@ TEST_F(ListModelTest, ColoursIconsAndTreeLevelsComeFromTheirFields) {
   EXPECT_EQ(cell.tree_level, 2);
 }
 
+// Which fields a column's colours, icon and tree level come from, through the model.
+// The entry: service "one", amount 1 (or -1), colours 0x100..0x400, icon 3, level 2.
+TEST_F(ListModelTest, LooksFollowTheFieldsTheModifiersName) {
+  const struct {
+    const char* format;
+    int column;
+    double amount;
+    uint32_t colours[4];  // all 0 when the column has none
+    int icon, tree_level;
+  } cases[] = {
+      {"40L@s6@40R*IT@n5@", 1, 1, {0x100, 0x200, 0x300, 0x400}, 3, 2},
+      {"40L@s6@40R*IT@n5@", 0, 1, {0, 0, 0, 0}, 0, 0},
+      // Modifiers right after the first field: the amount is the next field they read.
+      {"40LI@s6@", 0, 7, {0, 0, 0, 0}, 7, 0},
+      {"40LT(LB)@s6@", 0, -3, {0, 0, 0, 0}, 0, -3},  // a contracted row
+      {"40L*@s6@", 0, 1, {1, 0x100, 0x200, 0x300}, 0, 0},
+      // -1 in a colour field is no colour: the list's own.
+      {"40L*@s6@", 0, -1, {kNoColour, 0x100, 0x200, 0x300}, 0, 0},
+      // A numbered column reads its extras after its own field.
+      {"40L@s6@40L#3#*T", 1, 1, {0x200, 0x300, 0x400, 3}, 0, 2},
+      {"40L#2#IT", 0, 1, {0, 0, 0, 0}, 0x100, 0x200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    Free(q);
+    model.SetFormat(c.format);
+    AddEntry("one", c.amount);
+    ListCell cell = model.Cell(1, c.column);
+    const bool colours = c.colours[0] || c.colours[1];
+    EXPECT_EQ(cell.colours, colours);
+    EXPECT_EQ(cell.foreground, c.colours[0]);
+    EXPECT_EQ(cell.background, c.colours[1]);
+    EXPECT_EQ(cell.selected_foreground, c.colours[2]);
+    EXPECT_EQ(cell.selected_background, c.colours[3]);
+    EXPECT_EQ(cell.icon, c.icon);
+    EXPECT_EQ(cell.tree_level, c.tree_level);
+    EXPECT_TRUE(model.HasLooks());
+  }
+  model.SetFormat("40L@s6@40R~I~@n5@");
+  EXPECT_FALSE(model.HasLooks());
+  EXPECT_TRUE(IsColour(0xFFFFFF));
+  EXPECT_FALSE(IsColour(kNoColour));
+}
+
 TEST_F(ListModelTest, NoticesQueueChangesByItsCounter) {
   PinClock(LocalDateTime{2024, 1, 2, 3, 4, 5, 0});
   model.SetFormat("40L@s6@");

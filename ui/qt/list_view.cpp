@@ -1,5 +1,6 @@
 // The Qt list control: columns from the format's records, the cell painter for indents,
-// borders and underlines, the thumb, the list keys and column resizing.
+// colours, trees, icons, borders and underlines, the fixed columns' view, the scrolling
+// columns' bars, the thumb, the list keys and column resizing.
 #include "ui/qt/list_view.h"
 
 #include <QFontMetricsF>
@@ -11,6 +12,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "images/picture_file.h"
 
 #include "ui/events.h"
 #include "ui/list_model.h"
@@ -33,7 +36,37 @@ Qt::Alignment AlignmentOf(Justify j) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-// Paints a cell inside its indent, then the column's right border and underline.
+QColor ColourOf(uint32_t value) {
+  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+// Draws a tree column's lines and box in the steps left of the text.
+void PaintTree(QPainter* painter, const QStyleOptionViewItem& option, const QRect& area,
+               const ListTreeRow& t) {
+  const int step = area.height();
+  const int top = area.top(), bottom = area.bottom(), mid = area.center().y();
+  auto middle = [&](int k) { return area.left() + k * step + step / 2; };
+  painter->setPen(option.palette.color(QPalette::Mid));
+  for (std::size_t k = 0; k < t.through.size(); ++k)
+    if (t.through[k])
+      painter->drawLine(middle(static_cast<int>(k)), top, middle(static_cast<int>(k)), bottom);
+  if (t.own_step < 0) return;
+  const int x = middle(t.own_step);
+  if (t.line_up) painter->drawLine(x, top, x, mid);
+  if (t.line_down) painter->drawLine(x, mid, x, bottom);
+  if (t.line_across) painter->drawLine(x, mid, area.left() + (t.own_step + 1) * step - 1, mid);
+  if (!t.box) return;
+  const int half = std::max(3, step / 4);
+  const QRect box(x - half, mid - half, 2 * half, 2 * half);
+  painter->fillRect(box, option.palette.color(QPalette::Base));
+  painter->setPen(option.palette.color(QPalette::Text));
+  painter->drawRect(box);
+  painter->drawLine(box.left() + 2, mid, box.right() - 2, mid);
+  if (t.contracted) painter->drawLine(x, box.top() + 2, x, box.bottom() - 2);
+}
+
+// Paints a cell: its colours, then its tree, then (inside its indent) the icon and text,
+// then the column's right border and underline.
 class CellPainter : public QStyledItemDelegate {
  public:
   explicit CellPainter(ListView* list) : QStyledItemDelegate(list), list_(list) {}
@@ -46,14 +79,40 @@ class CellPainter : public QStyledItemDelegate {
       return;
     }
     const ListColumn& c = columns[index.column()];
+    const int row = index.row();
     QStyleOptionViewItem inner = option;
+    painter->save();
+    painter->setClipRect(option.rect, Qt::IntersectClip);
+    if (const ListCellLook* look = list_->Look(row, index.column()); look && look->colours) {
+      const bool selected = option.state & QStyle::State_Selected;
+      const uint32_t back = selected ? look->selected_background : look->background;
+      const uint32_t fore = selected ? look->selected_foreground : look->foreground;
+      if (IsColour(back)) {
+        // The cell's own background stands in for the style's selection.
+        painter->fillRect(option.rect, ColourOf(back));
+        inner.state &= ~QStyle::State_Selected;
+        if (selected && !IsColour(fore))
+          inner.palette.setColor(QPalette::Text, option.palette.color(QPalette::HighlightedText));
+      }
+      if (IsColour(fore)) {
+        inner.palette.setColor(QPalette::Text, ColourOf(fore));
+        inner.palette.setColor(QPalette::HighlightedText, ColourOf(fore));
+      }
+    }
     if (c.justify == Justify::kRight || c.justify == Justify::kDecimal)
       inner.rect.adjust(0, 0, -c.indent, 0);
     else
       inner.rect.adjust(c.indent, 0, 0, 0);
     if (c.underline) inner.rect.adjust(0, 0, 0, -1);
+    if (const ListTreeRow* t = list_->TreeRow(row, index.column())) {
+      PaintTree(painter, option, inner.rect, *t);
+      inner.rect.setLeft(inner.rect.left() + t->text_step * option.rect.height());
+    }
+    if (c.scrolling) {
+      inner.rect.translate(-list_->ColumnOffset(index.column()), 0);
+      inner.rect.setWidth(std::max(inner.rect.width(), c.scroll_width - c.indent));
+    }
     QStyledItemDelegate::paint(painter, inner, index);
-    painter->save();
     painter->setPen(option.palette.color(QPalette::Mid));
     if (c.right_border) painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     if (c.underline) painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
@@ -100,9 +159,60 @@ ListView::ListView(int window, int field, QWidget* parent)
   connect(thumb_, &QScrollBar::sliderReleased, this,
           [this] { InputThumb(window_, field_, thumb_->value()); });
   connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int now) {
+    if (column < format_.fixed_columns && fixed_->columnWidth(column) != now)
+      fixed_->setColumnWidth(column, now);
+    PlaceFixedView();
+    PlaceColumnBars();
     if (filling_) return;
     InputColumnWidth(window_, field_, column, PixelsToUnits(now, Metrics()));
   });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceColumnBars(); });
+
+  // The fixed columns: a second view of the same rows and selection over the left edge.
+  fixed_ = new QTreeView(this);
+  fixed_->setModel(model());
+  fixed_->setSelectionModel(selectionModel());
+  fixed_->setItemDelegate(itemDelegate());
+  fixed_->setRootIsDecorated(false);
+  fixed_->setUniformRowHeights(true);
+  fixed_->setAllColumnsShowFocus(true);
+  fixed_->setFocusPolicy(Qt::NoFocus);
+  fixed_->setFrameShape(QFrame::NoFrame);
+  fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->header()->setStretchLastSection(false);
+  fixed_->viewport()->installEventFilter(this);
+  fixed_->hide();
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(fixed_->header(), &QHeaderView::sectionResized, this, [this](int column, int, int now) {
+    // Hiding the other columns resizes them to nothing: only the shown ones count.
+    if (column >= format_.fixed_columns || fixed_->isColumnHidden(column)) return;
+    if (columnWidth(column) != now) setColumnWidth(column, now);
+  });
+}
+
+const ListCellLook* ListView::Look(int row, int column) const {
+  const std::size_t columns = format_.columns.size();
+  if (row < 0 || column < 0 || static_cast<std::size_t>(column) >= columns) return nullptr;
+  const std::size_t at = static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
+  return at < looks_.size() ? &looks_[at] : nullptr;
+}
+
+const ListTreeRow* ListView::TreeRow(int row, int column) const {
+  if (column < 0 || column >= static_cast<int>(trees_.size())) return nullptr;
+  const std::vector<ListTreeRow>& tree = trees_[column];
+  return row >= 0 && row < static_cast<int>(tree.size()) ? &tree[row] : nullptr;
+}
+
+int ListView::ColumnOffset(int column) const {
+  QScrollBar* bar = ColumnBar(column);
+  return bar ? bar->value() : 0;
+}
+
+QScrollBar* ListView::ColumnBar(int column) const {
+  return column >= 0 && column < static_cast<int>(column_bars_.size()) ? column_bars_[column]
+                                                                       : nullptr;
 }
 
 ListFontMetrics ListView::Metrics() const {
@@ -147,11 +257,137 @@ void ListView::Fill(const ControlSnapshot& c) {
     items << item;
   }
   addTopLevelItems(items);
+
+  // Looks, icons and trees; the rows' height is one line of the list's font.
+  looks_ = c.looks;
+  LoadIcons(c.icons);
+  const int line = metrics.line_height;
+  setIconSize(QSize(line, line));
+  fixed_->setIconSize(QSize(line, line));
+  const int columns = static_cast<int>(format_.columns.size());
+  trees_.assign(static_cast<std::size_t>(columns), {});
+  for (int k = 0; k < columns; ++k) {
+    const ListColumn& col = format_.columns[k];
+    if (col.tree) {
+      std::vector<int> levels;
+      for (int r = 0; r < topLevelItemCount(); ++r)
+        levels.push_back(Look(r, k) ? Look(r, k)->tree_level : 0);
+      trees_[k] = LayoutListTree(levels, col.tree_options);
+    }
+    if (!col.icon) continue;
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+      const ListCellLook* look = Look(r, k);
+      const int icon = look ? look->icon : 0;
+      if (icon > 0 && icon <= static_cast<int>(icons_.size()) && !icons_[icon - 1].isNull())
+        topLevelItem(r)->setIcon(k, QIcon(icons_[icon - 1]));
+    }
+  }
+
+  // The fixed columns' view shows the same columns up to the last fixed one.
+  fixed_->header()->setVisible(!isHeaderHidden());
+  for (int k = 0; k < columnCount(); ++k) {
+    fixed_->setColumnHidden(k, k >= format_.fixed_columns);
+    fixed_->header()->setSectionResizeMode(k, header()->sectionResizeMode(k));
+    fixed_->setColumnWidth(k, columnWidth(k));
+  }
+  fixed_->setVisible(format_.fixed_columns > 0);
+  MakeColumnBars();
+
   if (c.selected > 0 && c.selected <= topLevelItemCount())
     setCurrentItem(topLevelItem(c.selected - 1));
   thumb_->setValue(c.thumb);
+  updateGeometries();
   PlaceThumb();
   --filling_;
+}
+
+void ListView::LoadIcons(const std::vector<std::string>& names) {
+  icons_.clear();
+  for (const std::string& name : names) {
+    auto found = pictures_.find(name);
+    if (found == pictures_.end()) {
+      QImage picture = name.empty() ? QImage() : LoadPicture(name);
+      found =
+          pictures_.emplace(name, picture.isNull() ? QPixmap() : QPixmap::fromImage(picture)).first;
+    }
+    icons_.push_back(found->second);
+  }
+}
+
+// One horizontal scroll bar under each scrolling column, over its scroll width.
+void ListView::MakeColumnBars() {
+  const int columns = static_cast<int>(format_.columns.size());
+  for (int k = columns; k < static_cast<int>(column_bars_.size()); ++k)
+    delete column_bars_[k];
+  column_bars_.resize(static_cast<std::size_t>(columns), nullptr);
+  for (int k = 0; k < columns; ++k) {
+    QScrollBar*& bar = column_bars_[k];
+    if (!format_.columns[k].scrolling) {
+      delete bar;
+      bar = nullptr;
+      continue;
+    }
+    if (!bar) {
+      bar = new QScrollBar(Qt::Horizontal, this);
+      connect(bar, &QScrollBar::valueChanged, this, [this] {
+        viewport()->update();
+        fixed_->viewport()->update();
+      });
+    }
+  }
+}
+
+void ListView::updateGeometries() {
+  QTreeWidget::updateGeometries();
+  // Room under the rows for the scrolling columns' bars.
+  const bool bars = std::any_of(column_bars_.begin(), column_bars_.end(),
+                                [](QScrollBar* bar) { return bar != nullptr; });
+  const int room = bars ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+  const QMargins m = viewportMargins();
+  if (m.bottom() != room) setViewportMargins(m.left(), m.top(), m.right(), room);
+  PlaceFixedView();
+  PlaceColumnBars();
+}
+
+void ListView::PlaceFixedView() {
+  if (!fixed_ || !fixed_->isVisibleTo(this)) return;
+  int width = 0;
+  for (int k = 0; k < format_.fixed_columns && k < columnCount(); ++k)
+    width += columnWidth(k);
+  const QRect rows = viewport()->geometry();
+  const int top = isHeaderHidden() ? rows.top() : header()->geometry().top();
+  fixed_->header()->setFixedHeight(isHeaderHidden() ? 0 : header()->height());
+  fixed_->setGeometry(rows.left(), top, std::min(width, rows.width()), rows.bottom() + 1 - top);
+  fixed_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+  fixed_->raise();
+}
+
+void ListView::PlaceColumnBars() {
+  const QRect rows = viewport()->geometry();
+  const int height = viewportMargins().bottom();
+  for (int k = 0; k < static_cast<int>(column_bars_.size()); ++k) {
+    QScrollBar* bar = column_bars_[k];
+    if (!bar) continue;
+    const ListColumn& c = format_.columns[k];
+    const int width = columnWidth(k);
+    // A fixed column's bar stays put like the column.
+    const int x = k < format_.fixed_columns ? header()->sectionPosition(k)
+                                            : header()->sectionViewportPosition(k);
+    bar->setRange(0, std::max(0, c.scroll_width - width));
+    bar->setPageStep(std::max(1, width));
+    bar->setSingleStep(std::max(1, Metrics().char_width));
+    bar->setGeometry(rows.left() + x, rows.bottom() + 1, width, height);
+    bar->setVisible(height > 0);
+  }
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over the fixed columns scrolls the list like the wheel over the rest.
+  if (fixed_ && watched == fixed_->viewport() && event->type() == QEvent::Wheel) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QTreeWidget::eventFilter(watched, event);
 }
 
 void ListView::SelectAt(const QPoint& global) {
@@ -186,6 +422,8 @@ void ListView::wheelEvent(QWheelEvent* event) {
 void ListView::resizeEvent(QResizeEvent* event) {
   QTreeWidget::resizeEvent(event);
   PlaceThumb();
+  PlaceFixedView();
+  PlaceColumnBars();
 }
 
 // The thumb lies over the tree's own vertical scroll bar, which it stands in for.

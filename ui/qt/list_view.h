@@ -3,18 +3,29 @@
 // Each column takes its width, data and header justification and indents from the parsed
 // format string (dialog units converted by the list's own font); a column marked
 // resizable can be dragged wider or narrower by the person, and its new width goes back
-// into the list's format string (which the browses save). Right borders and underlines
-// are drawn by the cell painter. The vertical scroll bar is the list's thumb (0..100):
-// the program positions it, and dragging it sends EVENT:ScrollDrag. The list keys of
-// ListKey (ui/list_model.h) and the wheel become the scroll events a browse pages by.
+// into the list's format string (which the browses save). The cell painter draws right
+// borders and underlines, the cells' own colours (normal and selected), their icons
+// (pictures from the list's icon list, by number) and the tree of a tree column (see
+// ui/list_tree.h). The columns up to the last fixed one lie in a second view over the
+// left edge that shows the same rows and does not scroll across; a scrolling column shows
+// its contents through a scroll bar of its own under the column. The vertical scroll bar
+// is the list's thumb (0..100): the program positions it, and dragging it sends
+// EVENT:ScrollDrag. The list keys of ListKey (ui/list_model.h) and the wheel become the
+// scroll events a browse pages by.
 #pragma once
 
+#include <QPixmap>
 #include <QTreeWidget>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "ui/backend.h"
 #include "ui/list_format.h"
+#include "ui/list_tree.h"
 
 class QScrollBar;
+class QTreeView;
 
 namespace kv::qt {
 
@@ -31,13 +42,29 @@ class ListView : public QTreeWidget {
   // Selects the row under a point in global coordinates (a right-button click).
   void SelectAt(const QPoint& global);
 
+  // What the cell painter draws besides the text (row 0-based); nullptr when nothing.
+  const ListCellLook* Look(int row, int column) const;
+  const ListTreeRow* TreeRow(int row, int column) const;
+  // How far a scrolling column's contents are moved left (pixels).
+  int ColumnOffset(int column) const;
+  // The view of the fixed columns (hidden when there are none) and a scrolling column's
+  // own scroll bar (nullptr for other columns).
+  QTreeView* fixed_view() const { return fixed_; }
+  QScrollBar* ColumnBar(int column) const;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PlaceThumb();
+  void PlaceFixedView();
+  void PlaceColumnBars();
+  void MakeColumnBars();
+  void LoadIcons(const std::vector<std::string>& names);
   ListFontMetrics Metrics() const;
 
   int window_ = 0;
@@ -45,6 +72,12 @@ class ListView : public QTreeWidget {
   int filling_ = 0;
   ListFormat format_;
   QScrollBar* thumb_ = nullptr;
+  QTreeView* fixed_ = nullptr;
+  std::vector<ListCellLook> looks_;              // rows x columns, or empty
+  std::vector<std::vector<ListTreeRow>> trees_;  // per column; empty for non-tree columns
+  std::vector<QScrollBar*> column_bars_;         // per column; nullptr unless scrolling
+  std::vector<QPixmap> icons_;                   // icon n is icons_[n - 1]
+  std::map<std::string, QPixmap> pictures_;      // decoded icon pictures by name
 };
 
 }  // namespace kv::qt
