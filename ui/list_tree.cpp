@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/events.h"
+
 namespace kv {
 
 std::vector<ListTreeRow> LayoutListTree(const std::vector<int>& levels, std::string_view options) {
@@ -54,6 +56,11 @@ std::vector<ListTreeRow> LayoutListTree(const std::vector<int>& levels, std::str
     for (ListTreeRow& r : rows)
       r.text_step = deepest;
   return rows;
+}
+
+int ListTreeBoxEvent(const ListTreeRow& row) {
+  if (!row.box) return 0;
+  return row.contracted ? EVENT::Expanding : EVENT::Contracting;
 }
 
 }  // namespace kv

@@ -20,6 +20,10 @@
 //   1  the top level takes no step: its rows have neither box nor elbow and their text
 //      starts at the cell's edge; level 2 owns the first step
 //   I  the texts of all rows start at the same place, after the deepest row's steps
+//
+// A click on a row's box asks the program to contract an expanded row or expand a
+// contracted one (EVENT:Contracting / EVENT:Expanding to the list, the row selected
+// first); the program changes the queue's rows and levels to match.
 #pragma once
 
 #include <string_view>
@@ -41,5 +45,8 @@ struct ListTreeRow {
 
 // The tree for rows with these levels (in row order), drawn with these option letters.
 std::vector<ListTreeRow> LayoutListTree(const std::vector<int>& levels, std::string_view options);
+
+// The event a click on the row's box posts to the list; 0 when the row has no box.
+int ListTreeBoxEvent(const ListTreeRow& row);
 
 }  // namespace kv

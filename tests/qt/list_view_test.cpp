@@ -172,6 +172,7 @@ TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
   ASSERT_TRUE(red.save(QString::fromStdString(icon_file)));
 
   QtBackend backend;
+  std::vector<int> events;
   Begin(&backend, [&] {
     Node node{};
     QueueDecl q{sizeof(Node), {}, reinterpret_cast<unsigned char*>(&node), {}};
@@ -200,6 +201,7 @@ TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
     w.Set(1, PROP::IconList, icon_file, 1);
     w.UseQueue(1, &q);
     while (w.Accept()) {
+      if (Field() == 1) events.push_back(Event());
     }
     Free(q);
   });
@@ -240,6 +242,13 @@ TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
   EXPECT_EQ(shown.pixel(child.left() + step + step / 2, child.top() + 1), line);
   EXPECT_NE(shown.pixel(child.left() + step / 2, child.top() + 1), line)
       << "top-level rows are not joined";
+
+  // A click on the first row's box (a row with deeper rows after it) asks to contract it.
+  const QRect parent = cell(0, 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    QPoint(parent.left() + parent.height() / 2, parent.center().y()));
+  ASSERT_TRUE(RunUntil([&] { return IsIdle() && !events.empty(); }));
+  EXPECT_EQ(events, std::vector<int>{EVENT::Contracting});
 
   // The notes scroll inside their column by its own bar.
   QScrollBar* bar = list->ColumnBar(2);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/events.h"
+
 namespace kv {
 namespace {
 
@@ -73,6 +75,14 @@ TEST(ListTree, LevelsAndEdges) {
   EXPECT_EQ(rows[1].level, 4);
   EXPECT_TRUE(rows[1].contracted);
   EXPECT_EQ(rows[1].text_step, 4);
+}
+
+TEST(ListTree, ABoxClickedAsksToContractOrExpand) {
+  std::vector<ListTreeRow> rows = LayoutListTree({1, 2, -1, 1}, "");
+  EXPECT_EQ(ListTreeBoxEvent(rows[0]), EVENT::Contracting);
+  EXPECT_EQ(ListTreeBoxEvent(rows[1]), 0) << "no box";
+  EXPECT_EQ(ListTreeBoxEvent(rows[2]), EVENT::Expanding);
+  EXPECT_EQ(ListTreeBoxEvent(LayoutListTree({-1}, "B")[0]), 0) << "boxes switched off";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -40,6 +41,26 @@ QColor ColourOf(uint32_t value) {
   return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+// The cell's area left for the tree, icon and text: inside its indent and underline.
+QRect ContentArea(const ListColumn& c, QRect cell) {
+  if (c.justify == Justify::kRight || c.justify == Justify::kDecimal)
+    cell.adjust(0, 0, -c.indent, 0);
+  else
+    cell.adjust(c.indent, 0, 0, 0);
+  if (c.underline) cell.adjust(0, 0, 0, -1);
+  return cell;
+}
+
+// Where a row's box is drawn in a tree cell's area (empty when the row has none).
+QRect BoxRect(const QRect& area, const ListTreeRow& t) {
+  if (!t.box || t.own_step < 0) return {};
+  const int step = area.height();
+  const int half = std::max(3, step / 4);
+  const int x = area.left() + t.own_step * step + step / 2;
+  const int mid = area.center().y();
+  return QRect(x - half, mid - half, 2 * half, 2 * half);
+}
+
 // Draws a tree column's lines and box in the steps left of the text.
 void PaintTree(QPainter* painter, const QStyleOptionViewItem& option, const QRect& area,
                const ListTreeRow& t) {
@@ -56,8 +77,7 @@ void PaintTree(QPainter* painter, const QStyleOptionViewItem& option, const QRec
   if (t.line_down) painter->drawLine(x, mid, x, bottom);
   if (t.line_across) painter->drawLine(x, mid, area.left() + (t.own_step + 1) * step - 1, mid);
   if (!t.box) return;
-  const int half = std::max(3, step / 4);
-  const QRect box(x - half, mid - half, 2 * half, 2 * half);
+  const QRect box = BoxRect(area, t);
   painter->fillRect(box, option.palette.color(QPalette::Base));
   painter->setPen(option.palette.color(QPalette::Text));
   painter->drawRect(box);
@@ -99,14 +119,10 @@ class CellPainter : public QStyledItemDelegate {
         inner.palette.setColor(QPalette::HighlightedText, ColourOf(fore));
       }
     }
-    if (c.justify == Justify::kRight || c.justify == Justify::kDecimal)
-      inner.rect.adjust(0, 0, -c.indent, 0);
-    else
-      inner.rect.adjust(c.indent, 0, 0, 0);
-    if (c.underline) inner.rect.adjust(0, 0, 0, -1);
+    inner.rect = ContentArea(c, option.rect);
     if (const ListTreeRow* t = list_->TreeRow(row, index.column())) {
       PaintTree(painter, option, inner.rect, *t);
-      inner.rect.setLeft(inner.rect.left() + t->text_step * option.rect.height());
+      inner.rect.setLeft(inner.rect.left() + t->text_step * inner.rect.height());
     }
     if (c.scrolling) {
       inner.rect.translate(-list_->ColumnOffset(index.column()), 0);
@@ -381,11 +397,39 @@ void ListView::PlaceColumnBars() {
   }
 }
 
+bool ListView::ClickTreeBox(QAbstractItemView* view, const QPoint& at) {
+  const QModelIndex index = view->indexAt(at);
+  if (!index.isValid() || index.column() >= static_cast<int>(format_.columns.size())) return false;
+  const ListTreeRow* t = TreeRow(index.row(), index.column());
+  if (!t) return false;
+  const QRect area = ContentArea(format_.columns[index.column()], view->visualRect(index));
+  const int event = ListTreeBoxEvent(*t);
+  if (event == 0 || !BoxRect(area, *t).contains(at)) return false;
+  setCurrentItem(topLevelItem(index.row()));
+  InputEvent(window_, event, field_);
+  return true;
+}
+
+void ListView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && ClickTreeBox(this, event->position().toPoint())) {
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
+}
+
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
-  // The wheel over the fixed columns scrolls the list like the wheel over the rest.
-  if (fixed_ && watched == fixed_->viewport() && event->type() == QEvent::Wheel) {
-    wheelEvent(static_cast<QWheelEvent*>(event));
-    return true;
+  if (fixed_ && watched == fixed_->viewport()) {
+    // The wheel over the fixed columns scrolls the list like the wheel over the rest.
+    if (event->type() == QEvent::Wheel) {
+      wheelEvent(static_cast<QWheelEvent*>(event));
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && ClickTreeBox(fixed_, mouse->position().toPoint()))
+        return true;
+    }
   }
   return QTreeWidget::eventFilter(watched, event);
 }

@@ -6,7 +6,8 @@
 // into the list's format string (which the browses save). The cell painter draws right
 // borders and underlines, the cells' own colours (normal and selected), their icons
 // (pictures from the list's icon list, by number) and the tree of a tree column (see
-// ui/list_tree.h). The columns up to the last fixed one lie in a second view over the
+// ui/list_tree.h; a click on a row's box asks the program to contract or expand it).
+// The columns up to the last fixed one lie in a second view over the
 // left edge that shows the same rows and does not scroll across; a scrolling column shows
 // its contents through a scroll bar of its own under the column. The vertical scroll bar
 // is the list's thumb (0..100): the program positions it, and dragging it sends
@@ -56,10 +57,14 @@ class ListView : public QTreeWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void updateGeometries() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A click at `at` (in the view's viewport) on a tree box: selects the row and asks the
+  // program to contract or expand it. False when no box is there.
+  bool ClickTreeBox(QAbstractItemView* view, const QPoint& at);
   void PlaceThumb();
   void PlaceFixedView();
   void PlaceColumnBars();
