@@ -34,6 +34,19 @@ bool RunUntil(const std::function<bool()>& done) {
   return false;
 }
 
+// Waits until the first open window's list (field 1) shows `rows` rows; its window id in
+// *id.
+qt::ListView* ShownList(QtBackend& backend, int rows, int* id) {
+  qt::ListView* list = nullptr;
+  bool shown = RunUntil([&] {
+    std::vector<int> ids = OpenWindowIds();
+    *id = ids.empty() ? 0 : ids.front();
+    list = qobject_cast<qt::ListView*>(backend.ControlWidget(*id, 1));
+    return list && list->isVisible() && list->topLevelItemCount() == rows;
+  });
+  return shown ? list : nullptr;
+}
+
 constexpr const char* kFormat = "80L(2)|M~Service~@s12@40R(1)~Amount~L@n7@";
 
 const WindowDef kListWindow{
@@ -81,13 +94,8 @@ TEST(QtList, ShowsAQueueThroughItsFormatAndKeepsResizedWidths) {
     Free(q);
   });
   int id = 0;
-  qt::ListView* list = nullptr;
-  ASSERT_TRUE(RunUntil([&] {
-    std::vector<int> ids = OpenWindowIds();
-    id = ids.empty() ? 0 : ids.front();
-    list = qobject_cast<qt::ListView*>(backend.ControlWidget(id, 1));
-    return list && list->isVisible() && list->topLevelItemCount() == 5;
-  }));
+  qt::ListView* list = ShownList(backend, 5, &id);
+  ASSERT_NE(list, nullptr);
 
   // Rows through the pictures; widths and justification from the column records.
   ASSERT_EQ(list->columnCount(), 2);
@@ -206,13 +214,8 @@ TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
     Free(q);
   });
   int id = 0;
-  qt::ListView* list = nullptr;
-  ASSERT_TRUE(RunUntil([&] {
-    std::vector<int> ids = OpenWindowIds();
-    id = ids.empty() ? 0 : ids.front();
-    list = qobject_cast<qt::ListView*>(backend.ControlWidget(id, 1));
-    return list && list->isVisible() && list->topLevelItemCount() == 4;
-  }));
+  qt::ListView* list = ShownList(backend, 4, &id);
+  ASSERT_NE(list, nullptr);
   list->setCurrentItem(list->topLevelItem(0));
   list->clearFocus();  // the style's focus mark would tint the selected row
   auto cell = [&](int row, int column) {
@@ -271,6 +274,65 @@ TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
   const QPoint at = list->viewport()->mapTo(list, QPoint(name.right() - 3, name.center().y()));
   EXPECT_EQ(across.pixel(at), qRgb(0x99, 0x66, 0x33));
 
+  ASSERT_TRUE(InputEvent(id, EVENT::CloseWindow));
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  WaitEnd();
+}
+
+// A format with '/' shows each row in two lines: the second line's column starts again at
+// the row's start, under the first.
+struct TwoLines {
+  char first[6];
+  int32_t first_colours[4];
+  char second[6];
+  int32_t second_colours[4];
+};
+
+TEST(QtList, ASlashStartsASecondLineInEachRow) {
+  QtBackend backend;
+  Begin(&backend, [&] {
+    TwoLines row{};
+    QueueDecl q{sizeof(TwoLines), {}, reinterpret_cast<unsigned char*>(&row), {}};
+    q.fields.push_back({QueueFieldKind::kString, offsetof(TwoLines, first), 6});
+    for (int i = 0; i < 4; ++i)
+      q.fields.push_back({QueueFieldKind::kLong, offsetof(TwoLines, first_colours) + 4 * i, 4});
+    q.fields.push_back({QueueFieldKind::kString, offsetof(TwoLines, second), 6});
+    for (int i = 0; i < 4; ++i)
+      q.fields.push_back({QueueFieldKind::kLong, offsetof(TwoLines, second_colours) + 4 * i, 4});
+    for (int i = 0; i < 3; ++i) {
+      row.first_colours[1] = row.first_colours[3] = 0x0000FF;    // red
+      row.second_colours[1] = row.second_colours[3] = 0xFF0000;  // blue
+      Add(q);
+    }
+    Window w;
+    if (!w.Open(WindowDef{.name = "TWOLINES$WINDOW",
+                          .caption = "Two lines",
+                          .at = {0, 0, 200, 120},
+                          .controls = {ControlDef{.kind = ControlKind::kList,
+                                                  .field = 1,
+                                                  .format = "60L*~Up~@s6@/40L*~Down~@s6@",
+                                                  .at = {4, 4, 190, 90}}}}))
+      return;
+    w.UseQueue(1, &q);
+    while (w.Accept()) {
+    }
+    Free(q);
+  });
+  int id = 0;
+  qt::ListView* list = ShownList(backend, 3, &id);
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->isColumnHidden(0));
+  EXPECT_TRUE(list->isColumnHidden(1)) << "the second line's column has no section";
+  list->clearFocus();
+  const QImage shown = list->viewport()->grab().toImage();
+  const QRect row = list->visualItemRect(list->topLevelItem(1));
+  const int line = row.height() / 2;
+  const int down_width = list->format().columns[1].width;
+  ASSERT_GT(down_width, 4);
+  EXPECT_EQ(shown.pixel(row.left() + 2, row.top() + line / 2), qRgb(255, 0, 0));
+  EXPECT_EQ(shown.pixel(row.left() + 2, row.top() + line + line / 2), qRgb(0, 0, 255));
+  EXPECT_NE(shown.pixel(row.left() + down_width + 4, row.top() + line + line / 2), qRgb(0, 0, 255))
+      << "the second line's column is only as wide as its own width";
   ASSERT_TRUE(InputEvent(id, EVENT::CloseWindow));
   ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
   WaitEnd();

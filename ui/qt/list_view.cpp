@@ -93,12 +93,32 @@ class CellPainter : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const std::vector<ListColumn>& columns = list_->format().columns;
-    if (index.column() >= static_cast<int>(columns.size())) {
+    const ListFormat& f = list_->format();
+    if (index.column() >= static_cast<int>(f.columns.size())) {
       QStyledItemDelegate::paint(painter, option, index);
       return;
     }
-    const ListColumn& c = columns[index.column()];
+    const ListColumn& c = f.columns[index.column()];
+    // The views give a first-line cell the whole row; its own line is the top one.
+    if (c.line == 0 && f.lines_per_row > 1) {
+      QStyleOptionViewItem top = option;
+      top.rect.setHeight(option.rect.height() / f.lines_per_row);
+      PaintCell(painter, top, index, c);
+    } else {
+      PaintCell(painter, option, index, c);
+    }
+  }
+
+  // A row holds one line of cells per line of the format.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(size.height() * std::max(1, list_->format().lines_per_row));
+    return size;
+  }
+
+ private:
+  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                 const ListColumn& c) const {
     const int row = index.row();
     QStyleOptionViewItem inner = option;
     painter->save();
@@ -135,9 +155,30 @@ class CellPainter : public QStyledItemDelegate {
     painter->restore();
   }
 
+  ListView* list_;
+};
+
+// The view of the fixed columns, which draws the later lines of its rows like the list.
+class FixedRows : public QTreeView {
+ public:
+  explicit FixedRows(ListView* list) : QTreeView(list), list_(list) {}
+
+ protected:
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+    QTreeView::drawRow(painter, option, index);
+    list_->PaintLaterLines(this, painter, option, index);
+  }
+
  private:
   ListView* list_;
 };
+
+// How wide a column is shown: its own width, or as wide as its picture (at least four
+// characters) when it has none.
+int ShownWidth(const ListColumn& c, const ListFontMetrics& metrics) {
+  return c.width > 0 ? c.width : (std::max(c.display_length, 4) + 1) * metrics.char_width;
+}
 
 }  // namespace
 
@@ -185,7 +226,7 @@ ListView::ListView(int window, int field, QWidget* parent)
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceColumnBars(); });
 
   // The fixed columns: a second view of the same rows and selection over the left edge.
-  fixed_ = new QTreeView(this);
+  fixed_ = new FixedRows(this);
   fixed_->setModel(model());
   fixed_->setSelectionModel(selectionModel());
   fixed_->setItemDelegate(itemDelegate());
@@ -254,8 +295,7 @@ void ListView::Fill(const ControlSnapshot& c) {
       lines << FromProgram(line);
     head->setText(k, lines.join(QLatin1Char('\n')));
     head->setTextAlignment(k, AlignmentOf(col.header_justify));
-    int width = col.width;
-    if (width == 0) width = (std::max(col.display_length, 4) + 1) * metrics.char_width;
+    const int width = ShownWidth(col, metrics);
     header()->setSectionResizeMode(k,
                                    col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     setColumnWidth(k, width);
@@ -302,7 +342,10 @@ void ListView::Fill(const ControlSnapshot& c) {
   // The fixed columns' view shows the same columns up to the last fixed one.
   fixed_->header()->setVisible(!isHeaderHidden());
   for (int k = 0; k < columnCount(); ++k) {
-    fixed_->setColumnHidden(k, k >= format_.fixed_columns);
+    // Columns on the later lines of a row have no section: the rows draw them.
+    const bool later_line = k < columns && format_.columns[k].line > 0;
+    setColumnHidden(k, later_line);
+    fixed_->setColumnHidden(k, later_line || k >= format_.fixed_columns);
     fixed_->header()->setSectionResizeMode(k, header()->sectionResizeMode(k));
     fixed_->setColumnWidth(k, columnWidth(k));
   }
@@ -394,6 +437,41 @@ void ListView::PlaceColumnBars() {
     bar->setSingleStep(std::max(1, Metrics().char_width));
     bar->setGeometry(rows.left() + x, rows.bottom() + 1, width, height);
     bar->setVisible(height > 0);
+  }
+}
+
+void ListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const {
+  QTreeWidget::drawRow(painter, option, index);
+  PaintLaterLines(this, painter, option, index);
+}
+
+void ListView::PaintLaterLines(const QTreeView* view, QPainter* painter,
+                               const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int lines = format_.lines_per_row;
+  if (lines < 2) return;
+  const bool fixed_view = view != this;
+  const int line_height = option.rect.height() / lines;
+  const int start = fixed_view ? 0 : -view->header()->offset();
+  QStyleOptionViewItem cell = option;
+  if (view->selectionModel()->isRowSelected(index.row(), index.parent()))
+    cell.state |= QStyle::State_Selected;
+  else
+    cell.state &= ~QStyle::State_Selected;
+  const ListFontMetrics metrics = Metrics();
+  int left = 0, line = 0;
+  for (int k = 0; k < static_cast<int>(format_.columns.size()); ++k) {
+    const ListColumn& c = format_.columns[k];
+    if (c.line != line) {
+      line = c.line;
+      left = 0;
+    }
+    const int width = ShownWidth(c, metrics);
+    if (line > 0 && (!fixed_view || k < format_.fixed_columns)) {
+      cell.rect = QRect(start + left, option.rect.top() + line * line_height, width, line_height);
+      itemDelegate()->paint(painter, cell, index.siblingAtColumn(k));
+    }
+    left += width;
   }
 }
 

@@ -7,10 +7,11 @@
 // borders and underlines, the cells' own colours (normal and selected), their icons
 // (pictures from the list's icon list, by number) and the tree of a tree column (see
 // ui/list_tree.h; a click on a row's box asks the program to contract or expand it).
-// The columns up to the last fixed one lie in a second view over the
-// left edge that shows the same rows and does not scroll across; a scrolling column shows
-// its contents through a scroll bar of its own under the column. The vertical scroll bar
-// is the list's thumb (0..100): the program positions it, and dragging it sends
+// A format's later lines ('/') are drawn under the first line of each row, from the
+// row's start; only the first line's columns have header sections. The columns up to the last fixed
+// one lie in a second view over the left edge that shows the same rows and does not scroll across;
+// a scrolling column shows its contents through a scroll bar of its own under the column. The
+// vertical scroll bar is the list's thumb (0..100): the program positions it, and dragging it sends
 // EVENT:ScrollDrag. The list keys of ListKey (ui/list_model.h) and the wheel become the
 // scroll events a browse pages by.
 #pragma once
@@ -52,12 +53,18 @@ class ListView : public QTreeWidget {
   // own scroll bar (nullptr for other columns).
   QTreeView* fixed_view() const { return fixed_; }
   QScrollBar* ColumnBar(int column) const;
+  // Draws the cells of a row's later lines (a format with '/') under its first line, in
+  // the list or in the view of its fixed columns.
+  void PaintLaterLines(const QTreeView* view, QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
   void updateGeometries() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
