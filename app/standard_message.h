@@ -13,12 +13,23 @@
 
 namespace kv {
 
+// The error code whose description comes from the storage driver's own code and text.
+constexpr int32_t kErrorDriverSpecific = 90;
+// The caption of the notice the program ends with ("Invalid Key!" ...).
+constexpr const char* kEndOfProgramCaption = "Keyvora";
+
 // Shows standard message `code` (1..37) and returns the button pressed (the runtime's
-// button bits). The saved error, if any, is used for E and then cleared.
+// button bits). The saved error, if any, is used for E and then cleared. A message that
+// ends the program does not return; a code outside 1..37 shows nothing and returns 0.
 int32_t StandardMessage(int32_t code, const std::string& info1 = {}, const std::string& info2 = {});
 
 // Saves the current error (code, text, driver code, driver text) for the next standard
 // message, then rolls back the open transaction.
 void SaveFileError();
+// The code SaveFileError saved, 0 when nothing is saved (or the last message took it).
+int32_t SavedFileErrorCode();
+
+// Ends the program with `text` through the runtime's halt: the notice, then exit code 2.
+[[noreturn]] void EndProgram(const std::string& text);
 
 }  // namespace kv

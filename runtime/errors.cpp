@@ -3,7 +3,7 @@
 // One state per program. Post() looks the text up (override table, then the message
 // table, then "Unknown Error Posted : <code>"), strips leading blanks and cuts it to 79
 // characters; Post(0) turns the last errno into 300 + its Windows-style number. The
-// save stack keeps an outer operation's error while an inner one runs. Fatal() is the
+// save stack keeps an outer operation's error while an inner one runs. Fatal() and Halt() are the
 // single way out for unrecoverable errors: box, halt handler once, exit code 2.
 #include "runtime/errors.h"
 
@@ -70,10 +70,17 @@ void DefaultFatalBox(std::string_view caption, std::string_view text) {
                static_cast<int>(text.size()), text.data());
 }
 
-[[noreturn]] void Halt() {
+[[noreturn]] void EndProcess() {
   bool first = !g_ending;
   g_ending = true;
-  if (first && g_halt) std::call_once(g_halt_once, g_halt);
+  if (first && g_halt) {
+    try {
+      std::call_once(g_halt_once, g_halt);  // a handler that throws leaves the flag unset
+    } catch (...) {
+      g_ending = false;
+      throw;
+    }
+  }
   std::fflush(nullptr);
   // Other program threads may still be inside runtime code: end the process without
   // running static destructors under their feet.
@@ -217,9 +224,13 @@ bool ProgramEnding() {
   return g_ending;
 }
 
+void Halt(std::string_view caption, std::string_view text) {
+  if (!g_ending) (g_fatal_box ? g_fatal_box : DefaultFatalBox)(caption, text);
+  EndProcess();
+}
+
 void FatalMessage(std::string_view text) {
-  if (!g_ending) (g_fatal_box ? g_fatal_box : DefaultFatalBox)("Runtime error", text);
-  Halt();
+  Halt("Runtime error", text);
 }
 
 void Fatal(int code, std::string_view extra) {

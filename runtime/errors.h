@@ -11,7 +11,8 @@
 // Windows-style number that errno is translated to), 401-410 program errors, 500 + n
 // internal errors, 522-543 window and report errors, 601-605 DDE, 800-802 evaluator.
 // Failures are posted, never thrown. Fatal() shows the "Runtime error" box and halts
-// with exit code 2.
+// with exit code 2; Halt() ends the program the same way with a notice of the program's
+// own (the application's "Invalid Key!" and the like).
 #pragma once
 
 #include <string>
@@ -59,11 +60,18 @@ void RestoreState();  // with nothing saved, leaves the state as it is
 // line N"): shows it under "Runtime error" and halts with exit code 2.
 [[noreturn]] void FatalMessage(std::string_view text);
 
+// Ends the program: shows `text` under `caption` through the same box as the fatal path,
+// then halts with exit code 2 (halt handler once, then the process ends).
+[[noreturn]] void Halt(std::string_view caption, std::string_view text);
+
 // How the "Runtime error" box reaches the person. The window runtime installs a handler
 // that shows a modal box (stop icon, OK); without one the text goes to stderr.
 using FatalBoxHandler = void (*)(std::string_view caption, std::string_view text);
 void SetFatalBoxHandler(FatalBoxHandler handler);
-// Runs once when the program halts through Fatal (after the box, before exit(2)).
+// Runs once when the program halts through Fatal or Halt (after the box, before
+// exit(2)). A handler may throw instead of returning (tests do, to unwind the halted
+// program thread and go on in the same process); the program then no longer counts as
+// ending, and the process does not end.
 using HaltHandler = void (*)();
 void SetHaltHandler(HaltHandler handler);
 bool ProgramEnding();

@@ -131,6 +131,8 @@ TEST(FatalDeathTest, ShowsTheBoxAndExitsWithCode2) {
               "Runtime error: Internal error 01 : Out of memory in ZPHARRAY!");
   EXPECT_EXIT(FatalMessage("Internal error : qdbbt line 824"), ::testing::ExitedWithCode(2),
               "Runtime error: Internal error : qdbbt line 824");
+  EXPECT_EXIT(Halt("Keyvora", "Invalid Key!"), ::testing::ExitedWithCode(2),
+              "Keyvora: Invalid Key!");
 }
 
 void SayHalting() {
