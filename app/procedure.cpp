@@ -1,6 +1,8 @@
 // The procedure pattern's entry, window, refresh and return steps.
 #include "app/procedure.h"
 
+#include "app/file_use.h"
+
 namespace kv {
 
 int32_t CallRequest = 0;
@@ -52,6 +54,10 @@ bool ProcedureScope::UseFile(const FileUse& file) {
   if (file.open && !file.open()) return false;
   files_.push_back(file);
   return true;
+}
+
+bool ProcedureScope::UseFile(const FileDeclaration& file) {
+  return UseFile(CountedFileUse(file));
 }
 
 bool ProcedureScope::Open(const WindowDef& def) {

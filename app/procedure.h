@@ -2,7 +2,7 @@
 //
 //   void BrowseUsers() {
 //     ProcedureScope proc("BrowseUsers");          // entry: scope, request, right button
-//     if (!proc.UseFile(UsersFile)) return;         // open-check; released on every way out
+//     if (!proc.UseFile(Users)) return;             // open-check; released on every way out
 //     Window& w = proc.Open(BrowseUsersWindow);     // placement restored; saved on return
 //     while (w.Accept()) {
 //       switch (Event()) {
@@ -13,9 +13,11 @@
 //     }
 //   }                                               // return step in ~ProcedureScope
 //
-// The globals CallRequest / CallResponse carry a request in and an answer out. The file
-// open-check, the window placement (INI file, app/window_placement.h) and the evaluator's
-// binding scopes plug in through the hooks below, which do nothing until installed.
+// The globals CallRequest / CallResponse carry a request in and an answer out. Data files
+// are taken through the per-file use counters (app/file_use.h): the first use on a thread
+// opens the file through the open-check, the last release closes it. The window placement
+// (INI file, app/window_placement.h) and the evaluator's binding scopes plug in through
+// the hooks below, which do nothing until installed.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/declarations.h"
 #include "ui/window.h"
 
 namespace kv {
@@ -86,6 +89,8 @@ class ProcedureScope {
 
   // Opens a data file for the procedure; false when it cannot be used.
   [[nodiscard]] bool UseFile(const FileUse& file);
+  // The same for a data file through its use counter (CountedFileUse).
+  [[nodiscard]] bool UseFile(const FileDeclaration& file);
   bool files_are_open() const { return !files_.empty(); }
 
   // Opens the procedure's window and restores its placement. The window stays the

@@ -15,6 +15,8 @@
 namespace kv {
 namespace {
 
+constexpr int kErrorAlreadyOpen = 52;
+
 int Record(FileInstance& f, int result) {
   if (result == kNothingToPost) result = 0;
   f.last_error = result;
@@ -121,7 +123,8 @@ int FileStatement(int code, const FileDeclaration& file, DriverCall& call) {
 
   bool open = code == file_op::kOpen || code == file_op::kOpenSecond;
   if (open && result == 0) f.open_mode = call.mode;
-  bool release = (open && result != 0) || code == file_op::kClose ||
+  // A second OPEN of an open table (52) leaves the table open: the object is the first's.
+  bool release = (open && result != 0 && result != kErrorAlreadyOpen) || code == file_op::kClose ||
                  (code == file_op::kSend && !driver.IsOpen(f));
   if (f.driver_object && release) ReleaseDriverObject(f, driver);
   return result;

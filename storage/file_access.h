@@ -5,8 +5,9 @@
 // object on first use, the statement's text argument is taken from the value stack,
 // the driver runs the operation and finishes its pending work, a text result is pushed
 // on the value stack, and the outcome is recorded as the instance's last error and
-// posted (ERRORCODE(), ERROR(), ERRORFILE()) unless it is 0 or -1. A failed OPEN, a
-// CLOSE and a SEND to a table that is not open release the driver object.
+// posted (ERRORCODE(), ERROR(), ERRORFILE()) unless it is 0 or -1. A failed OPEN (except
+// 52, "File Already Open": the table stays open), a CLOSE and a SEND to a table that is
+// not open release the driver object.
 //
 // The named statements below wrap FileStatement for C++ callers: the ones that take
 // text push it first, the ones that give text pop their result. Failures are read from

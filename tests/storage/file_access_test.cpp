@@ -224,6 +224,11 @@ TEST_F(Statements, NameAndCloseReleaseTheDriverObject) {
   EXPECT_EQ(Name(kPasswords), "/Kvora_P.QDB");
   Create(kPasswords);  // not while it is open: that would empty it under the reader
   EXPECT_EQ(ErrorCode(), 52);
+  Open(kPasswords, kOpenReadWriteDenyNone);  // already open: 52, and it stays open
+  EXPECT_EQ(ErrorCode(), 52);
+  EXPECT_TRUE(HasDriverObject(kPasswords));
+  EXPECT_EQ(Records(kPasswords), 0u);
+  EXPECT_EQ(ErrorCode(), 0);
   Close(kPasswords);
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_FALSE(HasDriverObject(kPasswords));
