@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/integrity.h"
+#include "storage/memory_os.h"
+#include "storage/os_file.h"
 #include "storage/qdb_table.h"
 #include "storage/qdb_transaction.h"
 #include "storage/qdb_verify.h"
@@ -369,6 +371,68 @@ TEST_F(IntegrityTest, ATransactionThatCannotBeFramedIsReported) {
             "Error: (LOGOUT Already Active (56)) attempting to frame the delete transaction on "
             "TipOfTheDay.  Delete transaction cancelled.");
   EXPECT_EQ(Contents(), before);
+}
+
+// Every write, then every flush, of a rename fails in turn (the files live in memory):
+// whatever fails, the user and the password records agree afterwards, both files pass
+// the structural check, and a failure is never reported as success.
+TEST(IntegrityFaults, ARenameThatFailsToWriteLeavesBothFilesAgreeing) {
+  MemoryOs os;
+  SetOs(&os);
+  qdb::SetControlFileName("/fleetway.tcf");
+  auto seed = [] {
+    for (const FileDeclaration* file : {&Users, &Passwords, &TipOfTheDay}) {
+      Remove(*file);
+      Create(*file);
+      ASSERT_EQ(ErrorCode(), 0);
+    }
+    Seed([] {
+      AddUser("ann");
+      AddUser("bob");
+      for (int i = 0; i < 60; ++i)
+        AddPassword(i % 2 ? "ann" : "Ann", "s" + std::to_string(1000 + i));
+      AddPassword("bob", "mail");
+    });
+  };
+  // The control file of transactions over several files exists already (its creation is
+  // not what is tested here).
+  seed();
+  RunProgram([] { ASSERT_EQ(Rename("ann", "zed"), kIntegrityDone); });
+  for (uint64_t* fail_at : {&os.fail_write_at, &os.fail_flush_at}) {
+    uint64_t* counter = fail_at == &os.fail_write_at ? &os.writes : &os.flushes;
+    int reported = 0, done = 0;
+    for (uint64_t n = 1; n < 1000; ++n) {
+      seed();
+      *fail_at = *counter + n;
+      int result = -1;
+      std::vector<Shown> shown = RunProgram([&] { result = Rename("ann", "zed"); });
+      bool hit = *counter >= *fail_at;
+      *fail_at = 0;
+      std::set<std::string> users = UserNames();
+      std::set<std::string> owners;
+      for (const auto& [service, owner] : Owners())
+        if (service != "mail") owners.insert(owner);
+      bool renamed = users.count("zed") == 1;
+      EXPECT_EQ(users.size(), 2u) << n;
+      const std::set<std::string> old_owners{"ann", "Ann"}, new_owners{"zed"};
+      EXPECT_EQ(owners, renamed ? new_owners : old_owners) << n;
+      if (result == kIntegrityDone) {
+        EXPECT_TRUE(renamed) << n;
+        EXPECT_TRUE(shown.empty()) << n;
+        ++done;
+      } else {
+        EXPECT_EQ(result, kIntegrityFailed) << n;
+        ASSERT_EQ(shown.size(), 1u) << n;
+        EXPECT_EQ(shown[0].caption, "Update Operation Error") << n;
+        reported += !renamed;
+      }
+      if (!hit) break;
+    }
+    EXPECT_GT(reported, 0);  // some failure left the old names, and said so
+    EXPECT_GT(done, 0);      // and the rename went through once nothing failed
+  }
+  SetOs(nullptr);
+  qdb::SetControlFileName("fleetway.tcf");
 }
 
 }  // namespace
