@@ -65,30 +65,33 @@ void Seed(const std::function<void()>& add) {
   testing::CloseAll();
 }
 
-// Every record of the three files; each file must pass the structural check.
-std::map<std::string, std::vector<std::string>> Contents() {
+// Every record of the three files; each file must pass the structural check (`verify`
+// false: a file may have a commit in its second phase, as after a failed write).
+std::map<std::string, std::vector<std::string>> Contents(bool verify = true) {
   std::map<std::string, std::vector<std::string>> rows;
   testing::OpenAll();
   for (const FileDeclaration* file : {&Users, &Passwords, &TipOfTheDay}) {
     rows[std::string(file->label)] = Rows(*file);
-    EXPECT_EQ(qdb::VerifyFile(*qdb::TableFile(Instance(*file)), nullptr), "") << file->label;
+    if (verify) {
+      EXPECT_EQ(qdb::VerifyFile(*qdb::TableFile(Instance(*file)), nullptr), "") << file->label;
+    }
   }
   testing::CloseAll();
   return rows;
 }
 
 // The owner of each password record, by service.
-std::map<std::string, std::string> Owners() {
+std::map<std::string, std::string> Owners(bool verify = true) {
   std::map<std::string, std::string> owners;
-  std::vector<std::string> rows = Contents()["Passwords"];
+  std::vector<std::string> rows = Contents(verify)["Passwords"];
   for (const std::string& row : rows)
     owners[Trimmed(row.substr(30, 30))] = Trimmed(row.substr(0, 30));
   return owners;
 }
 
-std::set<std::string> UserNames() {
+std::set<std::string> UserNames(bool verify = true) {
   std::set<std::string> names;
-  std::vector<std::string> rows = Contents()["Users"];
+  std::vector<std::string> rows = Contents(verify)["Users"];
   for (const std::string& row : rows)
     names.insert(Trimmed(row.substr(0, 30)));
   return names;
@@ -404,14 +407,25 @@ TEST(IntegrityFaults, ARenameThatFailsToWriteLeavesBothFilesAgreeing) {
     for (uint64_t n = 1; n < 1000; ++n) {
       seed();
       *fail_at = *counter + n;
-      int result = -1;
-      std::vector<Shown> shown = RunProgram([&] { result = Rename("ann", "zed"); });
-      bool hit = *counter >= *fail_at;
-      *fail_at = 0;
-      std::set<std::string> users = UserNames();
-      std::set<std::string> owners;
-      for (const auto& [service, owner] : Owners())
-        if (service != "mail") owners.insert(owner);
+      // The state right after the failed try is read by another thread (its own files),
+      // then the form tries again.
+      int result = -1, again = -1;
+      bool hit = false;
+      std::set<std::string> users, owners;
+      std::vector<Shown> shown = RunProgram([&] {
+        ASSERT_TRUE(ReadUser("ann"));
+        RecordAsRead as_read = TakeRecordAsRead(Users);
+        SetStringField(Instance(Users), users_field::kName, "zed");
+        result = IntegrityUpdate(Users, as_read);
+        hit = *counter >= *fail_at;
+        *fail_at = 0;
+        std::thread([&] {
+          users = UserNames(false);
+          for (const auto& [service, owner] : Owners(false))
+            if (service != "mail") owners.insert(owner);
+        }).join();
+        if (result != kIntegrityDone) again = IntegrityUpdate(Users, as_read);
+      });
       bool renamed = users.count("zed") == 1;
       EXPECT_EQ(users.size(), 2u) << n;
       const std::set<std::string> old_owners{"ann", "Ann"}, new_owners{"zed"};
@@ -424,8 +438,10 @@ TEST(IntegrityFaults, ARenameThatFailsToWriteLeavesBothFilesAgreeing) {
         EXPECT_EQ(result, kIntegrityFailed) << n;
         ASSERT_EQ(shown.size(), 1u) << n;
         EXPECT_EQ(shown[0].caption, "Update Operation Error") << n;
+        EXPECT_EQ(again, kIntegrityDone) << n;  // the second try goes through
         reported += !renamed;
       }
+      EXPECT_EQ(UserNames(), (std::set<std::string>{"bob", "zed"})) << n;
       if (!hit) break;
     }
     EXPECT_GT(reported, 0);  // some failure left the old names, and said so
