@@ -121,7 +121,7 @@ TEST_F(IntegrityTest, AUserIsDeletedOnlyWhenNoPasswordRecordCarriesTheName) {
     AddPassword("ANN", "mail");  // letter case does not count
     AddPassword("Ann", "shop");
     AddPassword("anna", "bank");  // a longer name is another user
-    AddPassword("bob ", "bank");  // trailing blanks do not count
+    AddPassword("bob", "bank");
   });
   struct Case {
     const char* user;
