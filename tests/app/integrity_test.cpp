@@ -349,6 +349,34 @@ TEST_F(IntegrityTest, PasswordRecordsAndTipsAreChangedAndDeleted) {
             "file.  Returning to previous window.");
 }
 
+// Without the password file open, the links cannot be checked: a user is then neither
+// deleted nor renamed.
+TEST_F(IntegrityTest, WithoutThePasswordFileAUserIsNeitherDeletedNorRenamed) {
+  Seed([] {
+    AddUser("ann");
+    AddPassword("ann", "mail");
+  });
+  std::map<std::string, std::vector<std::string>> before = Contents();
+  std::vector<std::function<int()>> steps = {
+      [] { return ReadUser("ann") ? IntegrityDelete(Users) : -1; },
+      [] { return Rename("ann", "bob"); },
+  };
+  for (const std::function<int()>& step : steps) {
+    int result = -1;
+    std::vector<Shown> shown = RunProgram([&] {
+      Close(Passwords);
+      result = step();
+    });
+    EXPECT_EQ(result, kIntegrityFailed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Record Retrieval Error");
+    EXPECT_EQ(shown[0].text,
+              "Error: (File Not Open (37)) attempting to access a record from the Passwords file.  "
+              "Returning to previous window.");
+  }
+  EXPECT_EQ(Contents(), before);
+}
+
 // A transaction that cannot be framed changes nothing; the message names the routine and
 // the file.
 TEST_F(IntegrityTest, ATransactionThatCannotBeFramedIsReported) {
