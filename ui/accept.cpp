@@ -388,7 +388,7 @@ bool InputColumnWidth(int window, int field, int column, int units) {
     if (!control || control->kind != ControlKind::kList || !control->enabled) return false;
     ListFormat format = ParseListFormat(control->format);
     if (column < 0 || column >= static_cast<int>(format.columns.size()) ||
-        !format.columns[column].resizable)
+        !ColumnLook(format, column).resizable)
       return false;
     control->format = SetColumnWidth(format, column, units);
     notes.Add(Change::kControl, window, field);

@@ -294,6 +294,20 @@ void Layout(ListFormat* f, const ListFontMetrics& font) {
 
 }  // namespace
 
+ListColumnLook ColumnLook(const ListFormat& format, int column) {
+  ListColumnLook look;
+  if (column < 0 || column >= static_cast<int>(format.columns.size())) return look;
+  const ListColumn& c = format.columns[column];
+  look = {c.resizable, c.right_border, c.underline};
+  if (c.group >= 0) {
+    const ListGroup& g = format.groups[c.group];
+    look.resizable = look.resizable || g.resizable;
+    look.underline = look.underline || g.underline;
+    look.right_border = look.right_border || (g.right_border && column == g.last);
+  }
+  return look;
+}
+
 int UnitsToPixels(int units, const ListFontMetrics& font) {
   return (units * font.char_width + 2) / 4;
 }

@@ -97,6 +97,13 @@ struct ListFormat {
 
 ListFormat ParseListFormat(std::string_view text, const ListFontMetrics& font = {});
 
+// A column's look with its group's modifiers added: a group's M makes each of its columns
+// resizable, its '_' underlines them, its '|' draws a border after its last column.
+struct ListColumnLook {
+  bool resizable = false, right_border = false, underline = false;
+};
+ListColumnLook ColumnLook(const ListFormat& format, int column);
+
 // Dialog units across to pixels and back, by the font's average character width.
 int UnitsToPixels(int units, const ListFontMetrics& font);
 int PixelsToUnits(int pixels, const ListFontMetrics& font);

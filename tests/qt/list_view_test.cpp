@@ -161,7 +161,8 @@ const WindowDef kTreeWindow{
     .at = {0, 0, 200, 120},
     .controls = {ControlDef{.kind = ControlKind::kList,
                             .field = 1,
-                            .format = "60L*F~Name~@s8@60RIT~Size~@n5@200L(2)S(600)~Notes~@s40@",
+                            .format = "[60L*F~Name~@s8@60RIT~Size~@n5@]|~Nodes~"
+                                      "200L(2)S(600)~Notes~@s40@",
                             .at = {4, 4, 150, 90}}},
 };
 
@@ -201,7 +202,7 @@ TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
       node.size = i * 10;
       node.icon = i == 1 ? 1 : 0;
       node.level = levels[i];
-      BufferField(q, 10).SetText(std::string(39, static_cast<char>('a' + i)));
+      BufferField(q, 9).SetText(std::string(39, static_cast<char>('a' + i)));
       Add(q);
     }
     Window w;
@@ -252,6 +253,13 @@ TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
                     QPoint(parent.left() + parent.height() / 2, parent.center().y()));
   ASSERT_TRUE(RunUntil([&] { return IsIdle() && !events.empty(); }));
   EXPECT_EQ(events, std::vector<int>{EVENT::Contracting});
+
+  // The group: its header in a band above the columns' headers, its border after its
+  // last column.
+  EXPECT_GE(list->header()->height(), 2 * list->fontMetrics().height());
+  const QRect size_cell = cell(2, 1);
+  EXPECT_EQ(shown.pixel(size_cell.right(), size_cell.center().y()), line);
+  EXPECT_NE(shown.pixel(name.right(), name.center().y()), line) << "no border inside the group";
 
   // The notes scroll inside their column by its own bar.
   QScrollBar* bar = list->ColumnBar(2);

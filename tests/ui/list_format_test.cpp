@@ -143,6 +143,19 @@ TEST(ListFormat, GroupsHaveTheirOwnHeaderWidthAndFlags) {
   EXPECT_EQ(f.columns[2].group, -1);
   EXPECT_EQ(f.columns[2].field, 3);
   EXPECT_EQ(f.header_lines, 2) << "a group header adds a line";
+
+  // The group's M, | and _ reach its columns: a border after its last column only.
+  ListFormat u = ParseListFormat("[30L40R_](80)M|_20L", kUnitFont);
+  const struct {
+    int column;
+    bool resizable, right_border, underline;
+  } looks[] = {{0, true, false, true}, {1, true, true, true}, {2, false, false, false}};
+  for (const auto& l : looks) {
+    ListColumnLook look = ColumnLook(u, l.column);
+    EXPECT_EQ(look.resizable, l.resizable) << l.column;
+    EXPECT_EQ(look.right_border, l.right_border) << l.column;
+    EXPECT_EQ(look.underline, l.underline) << l.column;
+  }
 }
 
 TEST(ListFormat, FixedColumnsRunToTheLastFixedOne) {

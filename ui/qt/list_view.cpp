@@ -42,12 +42,13 @@ QColor ColourOf(uint32_t value) {
 }
 
 // The cell's area left for the tree, icon and text: inside its indent and underline.
-QRect ContentArea(const ListColumn& c, QRect cell) {
+QRect ContentArea(const ListFormat& f, int column, QRect cell) {
+  const ListColumn& c = f.columns[column];
   if (c.justify == Justify::kRight || c.justify == Justify::kDecimal)
     cell.adjust(0, 0, -c.indent, 0);
   else
     cell.adjust(c.indent, 0, 0, 0);
-  if (c.underline) cell.adjust(0, 0, 0, -1);
+  if (ColumnLook(f, column).underline) cell.adjust(0, 0, 0, -1);
   return cell;
 }
 
@@ -139,7 +140,7 @@ class CellPainter : public QStyledItemDelegate {
         inner.palette.setColor(QPalette::HighlightedText, ColourOf(fore));
       }
     }
-    inner.rect = ContentArea(c, option.rect);
+    inner.rect = ContentArea(list_->format(), index.column(), option.rect);
     if (const ListTreeRow* t = list_->TreeRow(row, index.column())) {
       PaintTree(painter, option, inner.rect, *t);
       inner.rect.setLeft(inner.rect.left() + t->text_step * inner.rect.height());
@@ -150,9 +151,71 @@ class CellPainter : public QStyledItemDelegate {
     }
     QStyledItemDelegate::paint(painter, inner, index);
     painter->setPen(option.palette.color(QPalette::Mid));
-    if (c.right_border) painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-    if (c.underline) painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    const ListColumnLook look = ColumnLook(list_->format(), index.column());
+    if (look.right_border) painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    if (look.underline) painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();
+  }
+
+  ListView* list_;
+};
+
+// The list's header: when a group has a header of its own, a band above the columns'
+// headers shows it across the group's columns.
+class GroupHeader : public QHeaderView {
+ public:
+  GroupHeader(ListView* list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), list_(list) {}
+
+  QSize sizeHint() const override {
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(size.height() + Band());
+    return size;
+  }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+    const int band = Band();
+    if (band == 0) {
+      QHeaderView::paintSection(painter, rect, logical);
+      return;
+    }
+    QHeaderView::paintSection(painter, rect.adjusted(0, band, 0, 0), logical);
+    const QRect top(rect.left(), rect.top(), rect.width(), band);
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = top;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    const ListFormat& f = list_->format();
+    const int group = logical < static_cast<int>(f.columns.size()) ? f.columns[logical].group : -1;
+    if (group >= 0 && !f.groups[group].header.empty()) {
+      // The group's header lies across all its shown columns; each section paints its part.
+      const ListGroup& g = f.groups[group];
+      int left = rect.left(), right = rect.right() + 1;
+      for (int k = g.first; k <= g.last; ++k) {
+        if (isSectionHidden(k)) continue;
+        left = std::min(left, sectionViewportPosition(k));
+        right = std::max(right, sectionViewportPosition(k) + sectionSize(k));
+      }
+      QStringList lines;
+      for (const std::string& line : g.header)
+        lines << FromProgram(line);
+      option.rect = QRect(left, rect.top(), right - left, band);
+      option.text = lines.join(QLatin1Char('\n'));
+      option.textAlignment = AlignmentOf(g.header_justify);
+    }
+    painter->save();
+    painter->setClipRect(top, Qt::IntersectClip);
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+  }
+
+ private:
+  // The band's height: the most lines of any group's header.
+  int Band() const {
+    std::size_t lines = 0;
+    for (const ListGroup& g : list_->format().groups)
+      lines = std::max(lines, g.header.size());
+    return lines == 0 ? 0 : static_cast<int>(lines) * fontMetrics().height() + 6;
   }
 
   ListView* list_;
@@ -184,6 +247,7 @@ int ShownWidth(const ListColumn& c, const ListFontMetrics& metrics) {
 
 ListView::ListView(int window, int field, QWidget* parent)
     : QTreeWidget(parent), window_(window), field_(field) {
+  setHeader(new GroupHeader(this, this));
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setAllColumnsShowFocus(true);
@@ -227,6 +291,7 @@ ListView::ListView(int window, int field, QWidget* parent)
 
   // The fixed columns: a second view of the same rows and selection over the left edge.
   fixed_ = new FixedRows(this);
+  fixed_->setHeader(new GroupHeader(this, fixed_));
   fixed_->setModel(model());
   fixed_->setSelectionModel(selectionModel());
   fixed_->setItemDelegate(itemDelegate());
@@ -296,8 +361,8 @@ void ListView::Fill(const ControlSnapshot& c) {
     head->setText(k, lines.join(QLatin1Char('\n')));
     head->setTextAlignment(k, AlignmentOf(col.header_justify));
     const int width = ShownWidth(col, metrics);
-    header()->setSectionResizeMode(k,
-                                   col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+    header()->setSectionResizeMode(
+        k, ColumnLook(format_, k).resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     setColumnWidth(k, width);
   }
   header()->setStretchLastSection(!format_.columns.empty() && !format_.columns.back().has_width);
@@ -480,7 +545,7 @@ bool ListView::ClickTreeBox(QAbstractItemView* view, const QPoint& at) {
   if (!index.isValid() || index.column() >= static_cast<int>(format_.columns.size())) return false;
   const ListTreeRow* t = TreeRow(index.row(), index.column());
   if (!t) return false;
-  const QRect area = ContentArea(format_.columns[index.column()], view->visualRect(index));
+  const QRect area = ContentArea(format_, index.column(), view->visualRect(index));
   const int event = ListTreeBoxEvent(*t);
   if (event == 0 || !BoxRect(area, *t).contains(at)) return false;
   setCurrentItem(topLevelItem(index.row()));
