@@ -152,7 +152,10 @@ void FileObject::EvictClean() {
 }
 
 int FileObject::Commit() {
-  if (!Dirty()) return 0;
+  if (!Dirty()) {
+    ChangesKept();
+    return 0;
+  }
   // A file object used outside an operation (its program's own tools) still writes
   // under the writer lock.
   bool own_lock = lock_state_ == LockState::kNone;
@@ -264,6 +267,8 @@ int FileObject::CommitSecondPhase() {
   Staged& st = staged_;
   if (!st.first_done) return 0;
   st.first_done = false;
+  // The new state stands from here, even when a write below fails.
+  ChangesKept();
   auto fail = [&](int error) {
     Rollback();  // the file keeps the new state, read from the commit area
     return error;

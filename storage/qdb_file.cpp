@@ -258,6 +258,7 @@ void FileObject::FreePage(Page& page) {
 }
 
 void FileObject::AdoptHeader(const Header& header) {
+  ChangesForgotten();
   for (auto& bucket : cache_)
     bucket.clear();
   dirty_.clear();
@@ -269,6 +270,7 @@ void FileObject::AdoptHeader(const Header& header) {
 }
 
 void FileObject::Rollback() {
+  ChangesForgotten();
   for (auto& bucket : cache_)
     bucket.clear();
   dirty_.clear();
@@ -276,6 +278,23 @@ void FileObject::Rollback() {
   occupancy_known_ = false;
   header_loaded_ = false;
   if (RefreshHeader() != 0) InternalError(kLineHeaderUnreadable);
+}
+
+void FileObject::OnForget(const void* owner, std::function<void()> undo) {
+  for (const auto& entry : on_forget_)
+    if (entry.first == owner) return;
+  on_forget_.emplace_back(owner, std::move(undo));
+}
+
+void FileObject::DropOnForget(const void* owner) {
+  std::erase_if(on_forget_, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+void FileObject::ChangesForgotten() {
+  auto undo = std::move(on_forget_);
+  on_forget_.clear();
+  for (auto& entry : undo)
+    entry.second();
 }
 
 }  // namespace kv::qdb

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,12 @@ class FileObject {
   [[nodiscard]] int UndoFirstPhase();
   // Forgets every change since the last commit and re-reads the header.
   void Rollback();
+  // State held outside the pages that follows this program's uncommitted changes (a
+  // table's record last read): `undo` runs when the changes are forgotten (rollback, a
+  // failed commit) and is dropped once they are committed. An owner's first `undo`
+  // counts until then.
+  void OnForget(const void* owner, std::function<void()> undo);
+  void DropOnForget(const void* owner);
   // The header at offset 0 names an unfinished commit area (commit start != end).
   bool CommitAreaPending() const { return disk_header_.commit_start != disk_header_.commit_end; }
   // Returns to the state before the unfinished commit of the area: for this program
@@ -119,6 +126,9 @@ class FileObject {
 
   // Takes `header` as the file's state on disk: drops every cached and pending page.
   void AdoptHeader(const Header& header);
+  // The end of the uncommitted changes: forgotten (every `undo` runs) or kept.
+  void ChangesForgotten();
+  void ChangesKept() { on_forget_.clear(); }
 
   // Page cache.
   Page* Find(int32_t block);
@@ -175,6 +185,8 @@ class FileObject {
 
   bool occupancy_known_ = false;
   std::array<std::set<int32_t>, kRegionCount> free_;
+
+  std::vector<std::pair<const void*, std::function<void()>>> on_forget_;
 };
 
 }  // namespace kv::qdb

@@ -36,8 +36,24 @@ class Table {
   std::string image;
   bool full_build = false;
 
+  // The current record as before this table's uncommitted changes: a rollback or a
+  // failed commit brings it back, so that the record can be written again.
+  struct Current {
+    bool have = false;
+    uint32_t number = 0;
+    std::string image;
+  };
+  Current Remember() const { return {have_current, current, image}; }
+  void Restore(const Current& before) {
+    have_current = before.have;
+    current = before.number;
+    image = before.image;
+  }
+
   ~Table() {
-    if (file) file->Release();
+    if (!file) return;
+    file->DropOnForget(this);
+    file->Release();
   }
 };
 
@@ -94,10 +110,15 @@ int CheckOpen(const FileInstance& f) {
 template <typename Body>
 int Run(FileInstance& f, bool write, Body body) {
   if (int e = CheckOpen(f)) return e;
-  if (write && !f.table->writable) return kErrorAccessDenied;
-  Operation op(*f.table->file, write);
+  Table& t = *f.table;
+  if (write && !t.writable) return kErrorAccessDenied;
+  Operation op(*t.file, write);
   if (op.error()) return op.error();
-  return op.End(body());
+  if (!write) return op.End(body());
+  Table::Current before = t.Remember();
+  int result = body();
+  if (result == 0) t.file->OnForget(&t, [&t, before] { t.Restore(before); });
+  return op.End(result);
 }
 
 std::string Stream(FileObject& file, uint32_t table) {

@@ -236,6 +236,60 @@ TEST_F(Transactions, PutOverAChangedRecordAnswers89) {
   EXPECT_EQ(qdb::Put(a), 35);
 }
 
+// A PUT whose changes are forgotten (rolled back, or its commit failed) leaves the
+// record as read: the same PUT then goes through, while a record that another buffer
+// changed meanwhile still answers 89.
+TEST_F(Transactions, AForgottenPutCanBeTriedAgain) {
+  enum End { kRollback, kFailedCommitOverTwo, kFailedCommitOfOne };
+  for (End end : {kRollback, kFailedCommitOverTwo, kFailedCommitOfOne}) {
+    for (bool changed_by_other : {false, true}) {
+      SCOPED_TRACE("end " + std::to_string(end) + " other " + std::to_string(changed_by_other));
+      os.Remove("/Kvora_U.QDB");
+      os.Remove("/Kvora_P.QDB");
+      ASSERT_EQ(qdb::Create(Fresh(Users)), 0);
+      ASSERT_EQ(qdb::Create(Fresh(Passwords)), 0);
+      FileInstance *u, *p;
+      OpenBoth(&u, &p);
+      ASSERT_EQ(AddPassword(*p, "ann", "bank"), 0);
+      ASSERT_EQ(qdb::Get(*p, 1), 0);
+      SetStringField(*p, passwords_field::kPassword, "secret");
+      if (end == kFailedCommitOfOne) {
+        os.fail_write_at = os.writes + 1;
+        EXPECT_NE(qdb::Put(*p), 0);
+      } else {
+        ASSERT_EQ(qdb::BeginTransaction(*u), 0);
+        ASSERT_EQ(qdb::BeginTransaction(*p), 0);
+        ASSERT_EQ(AddUser(*u, "ann"), 0);
+        ASSERT_EQ(qdb::Put(*p), 0);
+        if (end == kRollback) {
+          ASSERT_EQ(qdb::RollbackTransaction(*p), 0);
+        } else {
+          os.fail_write_at = os.writes + 1;
+          EXPECT_NE(qdb::CommitTransaction(*p), 0);
+        }
+      }
+      os.fail_write_at = 0;
+      if (changed_by_other) {
+        FileInstance& other = Fresh(Passwords);
+        ASSERT_EQ(qdb::Open(other, 0x42), 0);
+        ASSERT_EQ(qdb::Get(other, 1), 0);
+        SetStringField(other, passwords_field::kName, "by other");
+        ASSERT_EQ(qdb::Put(other), 0);
+        ASSERT_EQ(qdb::Close(other), 0);
+      }
+      EXPECT_EQ(qdb::Put(*p), changed_by_other ? 89 : 0);
+      FileInstance& check = Fresh(Passwords);
+      ASSERT_EQ(qdb::Open(check, 0x42), 0);
+      ASSERT_EQ(qdb::Get(check, 1), 0);
+      EXPECT_EQ(FieldBytes(check, passwords_field::kPassword).substr(0, 6),
+                changed_by_other ? std::string(6, ' ') : "secret");
+      ASSERT_EQ(qdb::Close(check), 0);
+      ASSERT_EQ(qdb::Close(*u), 0);
+      ASSERT_EQ(qdb::Close(*p), 0);
+    }
+  }
+}
+
 // Power cut at the N-th write or flush of a commit over two files, for every N, then the
 // disks lose what was never flushed: the next program finds both files with or both
 // without the transaction, and each passes the structural walk. The same holds when only
