@@ -56,7 +56,7 @@ void CollectBlocks(FileObject& file, Page& page, std::vector<int32_t>* blocks) {
 void FileObject::EnsureOccupancy() {
   if (occupancy_known_) return;
   std::vector<int32_t> used;
-  if (header_.change_counter != 0) CollectBlocks(*this, Load(header_.root), &used);
+  if (!header_.Empty()) CollectBlocks(*this, Load(header_.root), &used);
   std::sort(used.begin(), used.end());
   for (int i = 1; i < kRegionCount; ++i) {
     free_[i].clear();

@@ -212,8 +212,8 @@ size_t FileObject::CachedPages() const {
 }
 
 Page& FileObject::Root() {
-  if (header_.change_counter == 0) {
-    header_.change_counter = 1;
+  if (header_.Empty()) {
+    if (header_.change_counter == 0) header_.change_counter = 1;
     header_dirty_ = true;
     header_.root = NewPage(0).block;
   }

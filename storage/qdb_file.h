@@ -67,8 +67,8 @@ class FileObject {
   Header& header() { return header_; }
   void MarkHeaderDirty() { header_dirty_ = true; }
 
-  // The root page; a file whose change counter is 0 gets its counter set to 1 and a new,
-  // empty root page.
+  // The root page; an empty file (Header::Empty) gets a new, empty root page, and its
+  // change counter set to 1 when it was 0.
   Page& Root();
   Page& Load(int32_t block);
   Page& NewPage(uint8_t level);

@@ -89,6 +89,10 @@ struct Header {
   // First block past the highest non-empty region (0 when every region is empty).
   uint32_t UsedEndBlock() const;
   uint64_t UsedEndOffset() const { return BlockOffset(int32_t(UsedEndBlock())); }
+  // No page belongs to the file: it was never committed, or its first commit was undone
+  // (the counter then grew, every region is empty). A root made in memory (a negative
+  // block number) is a page.
+  bool Empty() const { return change_counter == 0 || (UsedEndBlock() == 0 && root >= 0); }
   bool operator==(const Header&) const = default;
 };
 

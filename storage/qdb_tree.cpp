@@ -141,7 +141,7 @@ bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* fou
 }
 
 bool TreeGet(FileObject& file, std::string_view key, std::string* data) {
-  if (file.header().change_counter == 0) return false;
+  if (file.header().Empty()) return false;
   Page* page = &file.Root();
   while (!page->IsLeaf()) {
     if (page->Count() == 0) return false;
@@ -171,7 +171,7 @@ void TreePut(FileObject& file, std::string_view key, std::string_view data) {
 }
 
 bool TreeErase(FileObject& file, std::string_view key) {
-  if (file.header().change_counter == 0) return false;
+  if (file.header().Empty()) return false;
   Page& root = file.Root();
   if (!root.IsLeaf() && root.Count() == 0) return false;
   if (!EraseFrom(file, root, key)) return false;

@@ -108,7 +108,7 @@ std::string VerifyFile(FileObject& file, TreeFacts* facts) {
   }
   if (h.commit_start != h.commit_end) return "commit left open";
   Walker walker{file, {}, {}, {}, false, -1, {}};
-  if (h.change_counter != 0) walker.Walk(h.root, 0, -1, nullptr, nullptr);
+  if (!h.Empty()) walker.Walk(h.root, 0, -1, nullptr, nullptr);
   if (!walker.error.empty()) return walker.error;
   // Region upkeep ran: no region ends in a free slot, an empty region or one of a single
   // page sits at the end of the region before it, and no longer region leaves a gap

@@ -290,6 +290,54 @@ TEST_F(Transactions, AForgottenPutCanBeTriedAgain) {
   }
 }
 
+// The control file's creation fails at its N-th write or flush, or the power fails at
+// its N-th write or flush (a file of a header and one page may be left behind): the
+// failed commit leaves both files as before, and the next commit over both goes through.
+TEST_F(Transactions, AControlFileWhoseCreationFailedIsMadeAgain) {
+  os.track_flushes = true;
+  enum Mode { kWrite, kFlush, kCut };
+  for (Mode mode : {kWrite, kFlush, kCut}) {
+    for (uint64_t n = 1; n <= 4; ++n) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " call " + std::to_string(n));
+      os.Remove("/fleetway.tcf");
+      FileInstance *u, *p;
+      OpenBoth(&u, &p);
+      std::string name = "u" + std::to_string(mode) + std::to_string(n);
+      auto change_both = [&] {
+        ASSERT_EQ(qdb::BeginTransaction(*u), 0);
+        ASSERT_EQ(qdb::BeginTransaction(*p), 0);
+        ASSERT_EQ(AddUser(*u, name), 0);
+        ASSERT_EQ(AddPassword(*p, name, "mail"), 0);
+      };
+      change_both();
+      os.fail_write_at = mode == kWrite ? os.writes + n : 0;
+      os.fail_flush_at = mode == kFlush ? os.flushes + n : 0;
+      os.writes_and_flushes = 0;
+      os.cut_at = mode == kCut ? n : 0;
+      EXPECT_NE(qdb::CommitTransaction(*u), 0);
+      os.fail_write_at = os.fail_flush_at = 0;
+      ASSERT_EQ(qdb::Close(*u), 0);
+      ASSERT_EQ(qdb::Close(*p), 0);
+      if (mode == kCut) os.Crash();
+      os.cut_at = 0;
+      std::set<std::string> users, owners;
+      Contents(&users, &owners);
+      EXPECT_EQ(users.count(name + "     "), 0u);
+
+      OpenBoth(&u, &p);
+      change_both();
+      EXPECT_EQ(qdb::CommitTransaction(*u), 0);
+      ASSERT_EQ(qdb::Close(*u), 0);
+      ASSERT_EQ(qdb::Close(*p), 0);
+      users.clear();
+      owners.clear();
+      Contents(&users, &owners);
+      EXPECT_EQ(users.count(name + "     "), 1u);
+      EXPECT_EQ(owners.count(name + "     "), 1u);
+    }
+  }
+}
+
 // Power cut at the N-th write or flush of a commit over two files, for every N, then the
 // disks lose what was never flushed: the next program finds both files with or both
 // without the transaction, and each passes the structural walk. The same holds when only
