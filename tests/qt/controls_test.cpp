@@ -20,21 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/qt/run_until.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/threads.h"
 #include "ui/window.h"
 
 namespace kv {
 namespace {
-
-bool RunUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    WaitIdle(50);
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-  }
-  return false;
-}
 
 const WindowDef kAllKinds{
     .name = "CONTROLS$WINDOW",

@@ -24,23 +24,13 @@
 #include "app/main_frame.h"
 #include "app/windows/main_windows.h"
 #include "tests/app/main_menu_texts.h"
+#include "tests/qt/run_until.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/threads.h"
 #include "ui/window.h"
 
 namespace kv {
 namespace {
-
-// Lets the Qt thread and the program threads work until `done` holds (or the guard
-// limit passes): every program thread idle, every notification applied.
-bool RunUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    WaitIdle(50);
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-  }
-  return false;
-}
 
 // "&File" -> texts of every entry below it, depth first, "-" for separators.
 void MenuTexts(const QList<QAction*>& actions, std::vector<std::string>& out) {

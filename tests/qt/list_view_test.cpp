@@ -17,6 +17,7 @@
 
 #include "runtime/picture.h"
 #include "runtime/queue.h"
+#include "tests/qt/run_until.h"
 #include "ui/qt/list_view.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/threads.h"
@@ -24,15 +25,6 @@
 
 namespace kv {
 namespace {
-
-bool RunUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    WaitIdle(50);
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-  }
-  return false;
-}
 
 // Waits until the first open window's list (field 1) shows `rows` rows; its window id in
 // *id.

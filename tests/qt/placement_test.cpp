@@ -18,21 +18,13 @@
 #include "app/window_placement.h"
 #include "app/windows/main_windows.h"
 #include "tests/app/config_sandbox.h"
+#include "tests/qt/run_until.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/threads.h"
 #include "ui/window.h"
 
 namespace kv {
 namespace {
-
-bool RunUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    WaitIdle(50);
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (done()) return true;
-  }
-  return false;
-}
 
 const WindowDef kChild{
     .name = "QTPLACED$QUICKWINDOW",
