@@ -173,7 +173,9 @@ int FileObject::Commit() {
   }
   int error = CommitFirstPhase();
   if (error == 0) {
-    error = CommitSecondPhase();
+    // The change stands once the first phase is done: a failing second phase is finished
+    // by the next operation that holds the writer lock, here or in another program.
+    (void)CommitSecondPhase();
   } else {
     (void)UndoFirstPhase();
   }

@@ -76,14 +76,17 @@ class FileObject {
   void FreePage(Page& page);
   bool Dirty() const { return header_dirty_ || !dirty_.empty(); }
 
-  // Writes every changed page and the header (two phases; qdb_commit.cpp). A failed
-  // commit forgets the changes (Rollback) and answers the error.
+  // Writes every changed page and the header (two phases; qdb_commit.cpp). A commit whose
+  // first phase fails forgets the changes (Rollback) and answers the error; once the
+  // first phase is done the change stands and the commit answers 0, even when its second
+  // phase fails (the file then keeps its commit area, finished by a later operation).
   [[nodiscard]] int Commit();
   // The two phases on their own, for commits over several files. After the first phase
   // the new state is the file's (every program reads it from the commit area); until
   // the second, UndoFirstPhase can still return the file to the old one. A first phase
   // that fails once it has begun to write offset 0 must be undone too (its header may
   // have reached the disk); one that fails earlier has already forgotten the changes.
+  // A failed second phase leaves the new state read from the commit area.
   [[nodiscard]] int CommitFirstPhase();
   [[nodiscard]] int CommitSecondPhase();
   [[nodiscard]] int UndoFirstPhase();

@@ -37,11 +37,15 @@ void SetNumber(FileInstance& control, uint32_t number) {
     control.record[size_t(i)] = char(number >> (8 * i));
 }
 
-// Whether the control file holds the entry `number` (the instance is open).
+// Whether the control file holds the entry `number` (the instance is open). Read by key,
+// so that the record this instance read last (say, one whose deletion failed) counts too.
 [[nodiscard]] int HasEntry(FileInstance& control, uint32_t number, bool* present) {
   ClearRecord(control);
   SetNumber(control, number);
-  return Duplicate(control, 0, present);
+  if (int e = SetFromRecord(control, 0)) return e;
+  int e = Next(control);
+  *present = e == 0 && GetLe32(reinterpret_cast<const uint8_t*>(control.record.data())) == number;
+  return e == kErrorNotAvailable ? 0 : e;
 }
 
 std::string MarkerPrefix() {
@@ -113,9 +117,11 @@ int CommitSeveral(const std::vector<FileObject*>& files) {
   if (error == 0) {
     int removed = RemoveEntry(control, number);
     // The control file decides: the transaction is done exactly when the entry is gone.
+    // When its removal answered an error, the entry may be gone in this program's view
+    // without being on disk: the transaction goes on, but its success is not reported.
     bool present = true;
     if (HasEntry(control, number, &present) == 0 && !present) committed = true;
-    if (!committed) error = removed ? removed : kErrorAccessDenied;
+    error = removed ? removed : committed ? 0 : kErrorAccessDenied;
   }
   if (!committed) {
     bool undone = true;
@@ -133,10 +139,10 @@ int CommitSeveral(const std::vector<FileObject*>& files) {
     return error;
   }
   (void)Close(control);
-  for (FileObject* file : files) {
-    int e = file->CommitSecondPhase();
-    if (error == 0) error = e;
-  }
+  // The transaction is decided and stands: a file whose second phase fails keeps its
+  // commit area, which the next operation under the writer lock finishes.
+  for (FileObject* file : files)
+    (void)file->CommitSecondPhase();
   return error;
 }
 

@@ -445,9 +445,10 @@ TEST(RealDisk, RecordsSurviveClosingTheFile) {
 namespace kv {
 namespace {
 
-// Fails the N-th write, then the N-th flush, of one ADD for every N until the ADD
-// succeeds. After each failure the file, opened afresh, holds either the old records or
-// the old ones and the new one, whole; the next ADD succeeds and the file verifies.
+// Fails the N-th write, then the N-th flush, of one ADD for every N the ADD reaches.
+// After each failure the file, opened afresh, holds the old records when the ADD answered
+// an error, else the old ones and the new one, whole; the next ADD succeeds and the file
+// verifies.
 using Faults = testing::MemoryStorage;
 TEST_F(Faults, FailedWritesAndFlushesLoseNothing) {
   for (bool flushes : {false, true}) {
@@ -466,18 +467,25 @@ TEST_F(Faults, FailedWritesAndFlushesLoseNothing) {
       };
       for (int i = 0; i < 60; ++i)
         ASSERT_EQ(add("old" + std::to_string(i)), 0);
-      (flushes ? os.fail_flush_at : os.fail_write_at) = (flushes ? os.flushes : os.writes) + n;
+      uint64_t& fail_at = flushes ? os.fail_flush_at : os.fail_write_at;
+      uint64_t& calls = flushes ? os.flushes : os.writes;
+      fail_at = calls + n;
       int error = add("new");
-      os.fail_write_at = os.fail_flush_at = 0;
+      bool reached = calls >= fail_at;
+      fail_at = 0;
       ASSERT_EQ(qdb::Close(p), 0);
-      if (error == 0) break;
-      EXPECT_EQ(error, 300 + 31) << n;
+      if (!reached) break;
+      // An error only when the record did not stand (a second phase that fails is
+      // finished by the next open).
+      if (error) {
+        EXPECT_EQ(error, 300 + 31) << n;
+      }
 
       FileInstance& again = Fresh(Passwords);
       ASSERT_EQ(qdb::Open(again, 0x42), 0);
       uint32_t count = 0;
       ASSERT_EQ(qdb::Records(again, &count), 0);
-      ASSERT_TRUE(count == 60 || count == 61) << n;
+      ASSERT_EQ(count, error ? 60u : 61u) << n;
       if (count == 61) {
         ASSERT_EQ(qdb::Get(again, 61), 0);
         EXPECT_EQ(MemoText(again, 1), std::string(700, 'm') + "new");

@@ -291,8 +291,9 @@ TEST_F(Transactions, AForgottenPutCanBeTriedAgain) {
 }
 
 // The control file's creation fails at its N-th write or flush, or the power fails at
-// its N-th write or flush (a file of a header and one page may be left behind): the
-// failed commit leaves both files as before, and the next commit over both goes through.
+// its N-th write or flush (a file of a header and one page may be left behind): a commit
+// that answers an error leaves both files as before, and the next commit over both goes
+// through.
 TEST_F(Transactions, AControlFileWhoseCreationFailedIsMadeAgain) {
   os.track_flushes = true;
   enum Mode { kWrite, kFlush, kCut };
@@ -303,6 +304,7 @@ TEST_F(Transactions, AControlFileWhoseCreationFailedIsMadeAgain) {
       FileInstance *u, *p;
       OpenBoth(&u, &p);
       std::string name = "u" + std::to_string(mode) + std::to_string(n);
+      auto stored = [&] { return name + std::string(8 - name.size(), ' '); };
       auto change_both = [&] {
         ASSERT_EQ(qdb::BeginTransaction(*u), 0);
         ASSERT_EQ(qdb::BeginTransaction(*p), 0);
@@ -314,7 +316,7 @@ TEST_F(Transactions, AControlFileWhoseCreationFailedIsMadeAgain) {
       os.fail_flush_at = mode == kFlush ? os.flushes + n : 0;
       os.writes_and_flushes = 0;
       os.cut_at = mode == kCut ? n : 0;
-      EXPECT_NE(qdb::CommitTransaction(*u), 0);
+      int error = qdb::CommitTransaction(*u);
       os.fail_write_at = os.fail_flush_at = 0;
       ASSERT_EQ(qdb::Close(*u), 0);
       ASSERT_EQ(qdb::Close(*p), 0);
@@ -322,8 +324,9 @@ TEST_F(Transactions, AControlFileWhoseCreationFailedIsMadeAgain) {
       os.cut_at = 0;
       std::set<std::string> users, owners;
       Contents(&users, &owners);
-      EXPECT_EQ(users.count(name + "     "), 0u);
+      EXPECT_EQ(users.count(stored()), error ? 0u : 1u);
 
+      name += "b";
       OpenBoth(&u, &p);
       change_both();
       EXPECT_EQ(qdb::CommitTransaction(*u), 0);
@@ -332,8 +335,8 @@ TEST_F(Transactions, AControlFileWhoseCreationFailedIsMadeAgain) {
       users.clear();
       owners.clear();
       Contents(&users, &owners);
-      EXPECT_EQ(users.count(name + "     "), 1u);
-      EXPECT_EQ(owners.count(name + "     "), 1u);
+      EXPECT_EQ(users.count(stored()), 1u);
+      EXPECT_EQ(owners.count(stored()), 1u);
     }
   }
 }
@@ -341,7 +344,8 @@ TEST_F(Transactions, AControlFileWhoseCreationFailedIsMadeAgain) {
 // Power cut at the N-th write or flush of a commit over two files, for every N, then the
 // disks lose what was never flushed: the next program finds both files with or both
 // without the transaction, and each passes the structural walk. The same holds when only
-// the N-th write, or the N-th flush, fails.
+// the N-th write, or the N-th flush, fails. The commit answers 0 exactly when the
+// transaction stands.
 TEST_F(Transactions, ACommitOverTwoFilesIsAllOrNothingAtEveryFailure) {
   os.track_flushes = true;
   enum Mode { kCut, kWrite, kFlush };
@@ -395,9 +399,10 @@ TEST_F(Transactions, ACommitOverTwoFilesIsAllOrNothingAtEveryFailure) {
       if (is_new) expected.insert("new     ");
       EXPECT_EQ(users, expected);
       EXPECT_EQ(owners, std::set<std::string>{is_new ? "new     " : "old     "});
-      if (error == 0) {
-        EXPECT_TRUE(is_new);
-      }
+      // Success exactly when the transaction stands: once every first phase is done and
+      // the control file has let the entry go, a failing second phase is finished by the
+      // next user of the file, and the change is not reported as failed.
+      EXPECT_EQ(error == 0, is_new) << error;
       if (finished) {
         EXPECT_GT(n, cut ? 20u : 8u);  // every call of the commit failed once
       }

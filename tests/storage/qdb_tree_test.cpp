@@ -171,13 +171,15 @@ TEST_F(TreeTest, AnInterruptedCommitIsFoundInTheCommitArea) {
   }
   ASSERT_EQ(file_->Commit(), 0);
 
-  // Fail the first write of the second phase: the change is durable all the same.
+  // Fail the first write of the second phase: the change is durable all the same, so the
+  // commit answers 0.
   TreePut(*file_, KeyOf(1000), "late");
   model[KeyOf(1000)] = "late";
   ASSERT_TRUE(TreeErase(*file_, KeyOf(5)));
   model.erase(KeyOf(5));
   os.fail_write_at = os.writes + 3;
-  EXPECT_EQ(file_->Commit(), 300 + 31);
+  EXPECT_EQ(file_->Commit(), 0);
+  EXPECT_GE(os.writes, os.fail_write_at);
   os.fail_write_at = 0;
   // A reader takes the state from the commit area; an open for writing brings it home.
   file_->Release();
