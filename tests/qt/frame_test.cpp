@@ -91,11 +91,14 @@ TEST_F(QtFrameTest, TheFrameOpensWithEveryMenuText) {
   std::vector<std::string> texts;
   MenuTexts(frame->menuBar()->actions(), texts);
   EXPECT_EQ(texts, testing::MainMenuTexts(" [Ctrl+P]"));
-  // The splash is up beside the frame, as its own top-level window.
-  bool splash = false;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    splash |= w != frame && w->isVisible() && w->findChild<QLabel*>() != nullptr;
-  EXPECT_TRUE(splash);
+  // The splash comes up beside the frame, as its own top-level window, once its own
+  // thread has opened it.
+  EXPECT_TRUE(RunUntil([frame] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != frame && w->isVisible() && w->findChild<QLabel*>() != nullptr) return true;
+    }
+    return false;
+  }));
 }
 
 TEST_F(QtFrameTest, ExitClosesTheProgramCleanly) {
