@@ -137,35 +137,12 @@ int CarryRename(std::string_view old_name, std::string_view new_name) {
   }
 }
 
-// After a failed COMMIT the file holds the record as it was (or as written, when the
-// commit was decided before the failure), but the file statements remember the record as
-// written as the one last read, so that the form's next try would answer 89. Reading the
-// stored record again under the file's lock, with the form's buffer kept, lets that try
-// compare with what is stored. (The PUT succeeded under the lock, so the stored record was
-// the one the form had read.)
-void ReadAgainKeepingBuffer(const FileDeclaration& file, const std::string& position) {
-  if (position.empty()) return;
-  FileInstance& f = Instance(file);
-  std::string record = f.record;
-  std::vector<std::string> memos = f.memos;
-  std::vector<uint32_t> memo_lengths = f.memo_lengths;
-  Logout(kTransactionSeconds, {&file});
-  if (ErrorCode() == 0) {
-    Reget(file, file.keys[0], position);
-    Rollback();
-  }
-  f.record = std::move(record);
-  f.memos = std::move(memos);
-  f.memo_lengths = std::move(memo_lengths);
-}
-
 // COMMIT; a failure is reported with `message` (15 or 17) as a failed write.
-int Committed(const FileDeclaration& file, int message, const std::string& position) {
+int Committed(const FileDeclaration& file, int message) {
   Commit();
   if (ErrorCode() == 0) return kIntegrityDone;
   bool changed = ErrorCode() == kErrorChangedByOther;
   SaveFileError();
-  if (message == kMessageUpdateError) ReadAgainKeepingBuffer(file, position);
   (void)StandardMessage(message, changed && message == kMessageUpdateError
                                      ? "Record Changed by Another Station"
                                      : Label(file));
@@ -180,7 +157,6 @@ RecordAsRead TakeRecordAsRead(const FileDeclaration& file) {
 
 int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read) {
   AssertMaintained(file);
-  std::string position = Position(file, file.keys[0]);  // of the record as last read
   if (!Frame(file, "Update")) return kIntegrityFailed;
   if (IsUsers(file)) {
     assert(as_read.file == &Users && as_read.record.size() == Users.record_size);
@@ -198,7 +174,7 @@ int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read) {
   }
   Put(file);
   if (ErrorCode()) return WriteFailed(file);
-  return Committed(file, kMessageUpdateError, position);
+  return Committed(file, kMessageUpdateError);
 }
 
 int IntegrityDelete(const FileDeclaration& file) {
@@ -227,7 +203,7 @@ int IntegrityDelete(const FileDeclaration& file) {
     (void)StandardMessage(kMessageDeleteError, Label(file));
     return kIntegrityFailed;
   }
-  return Committed(file, kMessageDeleteError, {});
+  return Committed(file, kMessageDeleteError);
 }
 
 }  // namespace kv
