@@ -157,8 +157,10 @@ class Parser {
     g.last = static_cast<int>(out_->columns.size()) - 1;
     g.width_units = Parenthesised().value_or(0);
     bool header_seen = false;
+    scroll_units_ = 0;
     while (!AtEnd() && SharedModifier(Peek(), &g, &header_seen)) {
     }
+    g.scroll_width = g.scrolling ? scroll_units_ : 0;
     out_->groups[index] = std::move(g);
   }
 
@@ -284,6 +286,7 @@ void Layout(ListFormat* f, const ListFontMetrics& font) {
   for (ListGroup& g : f->groups) {
     g.width = UnitsToPixels(g.width_units, font);
     g.header_indent = UnitsToPixels(g.header_indent, font);
+    g.scroll_width = UnitsToPixels(g.scroll_width, font);
     group_headers = group_headers || !g.header.empty();
   }
   f->header_lines += group_headers ? 1 : 0;

@@ -78,6 +78,7 @@ struct ListGroup {
   int header_indent = 0;
   bool resizable = false, fixed = false, scrolling = false, right_border = false;
   bool underline = false, header_flag = false;
+  int scroll_width = 0;  // pixels (scrolling groups)
 };
 
 struct ListFormat {

@@ -279,6 +279,77 @@ TEST(QtList, DrawsColoursIconsTreesAndKeepsFixedColumnsInPlace) {
   WaitEnd();
 }
 
+// A scrolling group: its two columns' contents move together by one bar under the group,
+// while the column before it stays still.
+struct Keyed {
+  char key[10];
+  char first[30];
+  char second[30];
+};
+
+const WindowDef kGroupWindow{
+    .name = "GROUPVIEW$WINDOW",
+    .caption = "Keyed",
+    .at = {0, 0, 200, 120},
+    .controls = {ControlDef{.kind = ControlKind::kList,
+                            .field = 1,
+                            .format = "40L~Key~@s10@[40L~First~@s30@40L~Second~@s30@]S(200)",
+                            .at = {4, 4, 190, 90}}},
+};
+
+TEST(QtList, AScrollingGroupMovesItsColumnsTogether) {
+  QtBackend backend;
+  Begin(&backend, [&] {
+    Keyed row{};
+    QueueDecl q{sizeof(Keyed), {}, reinterpret_cast<unsigned char*>(&row), {}};
+    q.fields.push_back({QueueFieldKind::kString, offsetof(Keyed, key), 10});
+    q.fields.push_back({QueueFieldKind::kString, offsetof(Keyed, first), 30});
+    q.fields.push_back({QueueFieldKind::kString, offsetof(Keyed, second), 30});
+    for (int i = 0; i < 3; ++i) {
+      BufferField(q, 1).SetText("key " + std::to_string(i));
+      BufferField(q, 2).SetText("first " + std::to_string(i));
+      BufferField(q, 3).SetText("second " + std::to_string(i));
+      Add(q);
+    }
+    Window w;
+    if (!w.Open(kGroupWindow)) return;
+    w.UseQueue(1, &q);
+    while (w.Accept()) {
+    }
+    Free(q);
+  });
+  int id = 0;
+  qt::ListView* list = ShownList(backend, 3, &id);
+  ASSERT_NE(list, nullptr);
+
+  // One bar for both of the group's columns, lying under them.
+  QScrollBar* bar = list->ColumnBar(1);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(list->ColumnBar(2), bar);
+  EXPECT_EQ(list->ColumnBar(0), nullptr);
+  EXPECT_EQ(bar->x(), list->viewport()->x() + list->header()->sectionViewportPosition(1));
+  EXPECT_EQ(bar->width(), list->columnWidth(1) + list->columnWidth(2));
+  EXPECT_GT(bar->maximum(), 0);
+
+  auto cell = [&](int column) {
+    return list->visualItemRect(list->topLevelItem(0))
+        .intersected(QRect(list->header()->sectionViewportPosition(column), 0,
+                           list->columnWidth(column), 100000));
+  };
+  auto grab = [&] { return list->viewport()->grab().toImage(); };
+  const QImage before = grab();
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  const QImage after = grab();
+  EXPECT_EQ(after.copy(cell(0)), before.copy(cell(0))) << "the key column stays";
+  EXPECT_NE(after.copy(cell(1)), before.copy(cell(1))) << "the first column moved";
+  EXPECT_NE(after.copy(cell(2)), before.copy(cell(2))) << "the second column moved";
+
+  ASSERT_TRUE(InputEvent(id, EVENT::CloseWindow));
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  WaitEnd();
+}
+
 // A format with '/' shows each row in two lines: the second line's column starts again at
 // the row's start, under the first.
 struct TwoLines {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kv {
 namespace {
 
@@ -143,6 +145,15 @@ TEST(ListFormat, GroupsHaveTheirOwnHeaderWidthAndFlags) {
   EXPECT_EQ(f.columns[2].group, -1);
   EXPECT_EQ(f.columns[2].field, 3);
   EXPECT_EQ(f.header_lines, 2) << "a group header adds a line";
+  EXPECT_FALSE(g.scrolling);
+
+  // A group's S keeps its scroll width (100 units when none is given).
+  for (const auto& [text, width] : {std::pair{"[30L40R]S(150)", 150}, {"[30L40RS(60)]S|", 100}}) {
+    ListFormat s = ParseListFormat(text, kUnitFont);
+    ASSERT_EQ(s.groups.size(), 1u) << text;
+    EXPECT_TRUE(s.groups[0].scrolling) << text;
+    EXPECT_EQ(s.groups[0].scroll_width, width) << text;
+  }
 
   // The group's M, | and _ reach its columns: a border after its last column only.
   ListFormat u = ParseListFormat("[30L40R_](80)M|_20L", kUnitFont);

@@ -101,9 +101,9 @@ class CellPainter : public QStyledItemDelegate {
     if (c.line == 0 && f.lines_per_row > 1) {
       QStyleOptionViewItem top = option;
       top.rect.setHeight(option.rect.height() / f.lines_per_row);
-      PaintCell(painter, top, index, c);
+      PaintCell(painter, top, index);
     } else {
-      PaintCell(painter, option, index, c);
+      PaintCell(painter, option, index);
     }
   }
 
@@ -115,8 +115,8 @@ class CellPainter : public QStyledItemDelegate {
   }
 
  private:
-  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                 const ListColumn& c) const {
+  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const {
     const int row = index.row();
     QStyleOptionViewItem inner = option;
     painter->save();
@@ -142,10 +142,9 @@ class CellPainter : public QStyledItemDelegate {
       PaintTree(painter, option, inner.rect, *t);
       inner.rect.setLeft(inner.rect.left() + t->text_step * inner.rect.height());
     }
-    if (c.scrolling) {
-      inner.rect.translate(-list_->ColumnOffset(index.column()), 0);
-      inner.rect.setWidth(std::max(inner.rect.width(), c.scroll_width - c.indent));
-    }
+    // A scrolling column's (or group's) contents: wider than the cell, moved by its bar.
+    inner.rect.translate(-list_->ColumnOffset(index.column()), 0);
+    inner.rect.setWidth(inner.rect.width() + list_->ColumnExtra(index.column()));
     QStyledItemDelegate::paint(painter, inner, index);
     painter->setPen(option.palette.color(QPalette::Mid));
     const ListColumnLook look = ColumnLook(list_->format(), index.column());

@@ -1,5 +1,5 @@
 // The Qt list control: columns from the format's records, the fixed columns' view, the
-// scrolling columns' bars, icons, trees, the thumb, the list keys and column resizing
+// scrolling columns' and groups' bars, icons, trees, the thumb, the list keys and column resizing
 // (the painting is in list_painting.cpp).
 #include "ui/qt/list_view.h"
 
@@ -106,14 +106,33 @@ const ListTreeRow* ListView::TreeRow(int row, int column) const {
   return row >= 0 && row < static_cast<int>(tree.size()) ? &tree[row] : nullptr;
 }
 
+const ListView::ScrollSpan* ListView::SpanOf(int column) const {
+  for (const ScrollSpan& span : scroll_spans_)
+    if (column >= span.first && column <= span.last) return &span;
+  return nullptr;
+}
+
+int ListView::ShownWidthOf(const ScrollSpan& span) const {
+  int width = 0;
+  for (int k = span.first; k <= span.last && k < columnCount(); ++k)
+    if (!isColumnHidden(k)) width += columnWidth(k);
+  return width;
+}
+
 int ListView::ColumnOffset(int column) const {
   QScrollBar* bar = ColumnBar(column);
   return bar ? bar->value() : 0;
 }
 
+// The room the span's layout has beyond its columns goes to each of them.
+int ListView::ColumnExtra(int column) const {
+  const ScrollSpan* span = SpanOf(column);
+  return span ? std::max(0, span->width - ShownWidthOf(*span)) : 0;
+}
+
 QScrollBar* ListView::ColumnBar(int column) const {
-  return column >= 0 && column < static_cast<int>(column_bars_.size()) ? column_bars_[column]
-                                                                       : nullptr;
+  const ScrollSpan* span = SpanOf(column);
+  return span ? span->bar : nullptr;
 }
 
 ListFontMetrics ListView::Metrics() const {
@@ -217,35 +236,43 @@ void ListView::LoadIcons(const std::vector<std::string>& names) {
   }
 }
 
-// One horizontal scroll bar under each scrolling column, over its scroll width.
+// One horizontal scroll bar under each scrolling group and each scrolling column outside
+// one, over its scroll width; bars are kept across fills so their positions stay.
 void ListView::MakeColumnBars() {
+  std::vector<ScrollSpan> spans;
   const int columns = static_cast<int>(format_.columns.size());
-  for (int k = columns; k < static_cast<int>(column_bars_.size()); ++k)
-    delete column_bars_[k];
-  column_bars_.resize(static_cast<std::size_t>(columns), nullptr);
   for (int k = 0; k < columns; ++k) {
-    QScrollBar*& bar = column_bars_[k];
-    if (!format_.columns[k].scrolling) {
-      delete bar;
-      bar = nullptr;
-      continue;
-    }
-    if (!bar) {
-      bar = new QScrollBar(Qt::Horizontal, this);
-      connect(bar, &QScrollBar::valueChanged, this, [this] {
-        viewport()->update();
-        fixed_->viewport()->update();
-      });
+    const ListColumn& c = format_.columns[k];
+    if (c.group >= 0 && format_.groups[c.group].scrolling) {
+      const ListGroup& g = format_.groups[c.group];
+      spans.push_back({g.first, g.last, g.scroll_width});
+      k = g.last;
+    } else if (c.scrolling) {
+      spans.push_back({k, k, c.scroll_width});
     }
   }
+  for (std::size_t i = 0; i < scroll_spans_.size(); ++i) {
+    if (i < spans.size())
+      spans[i].bar = scroll_spans_[i].bar;
+    else
+      delete scroll_spans_[i].bar;
+  }
+  for (ScrollSpan& span : spans) {
+    if (span.bar) continue;
+    span.bar = new QScrollBar(Qt::Horizontal, this);
+    connect(span.bar, &QScrollBar::valueChanged, this, [this] {
+      viewport()->update();
+      fixed_->viewport()->update();
+    });
+  }
+  scroll_spans_ = std::move(spans);
 }
 
 void ListView::updateGeometries() {
   QTreeWidget::updateGeometries();
   // Room under the rows for the scrolling columns' bars.
-  const bool bars = std::any_of(column_bars_.begin(), column_bars_.end(),
-                                [](QScrollBar* bar) { return bar != nullptr; });
-  const int room = bars ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+  const int room =
+      !scroll_spans_.empty() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
   const QMargins m = viewportMargins();
   if (m.bottom() != room) setViewportMargins(m.left(), m.top(), m.right(), room);
   PlaceFixedView();
@@ -268,19 +295,17 @@ void ListView::PlaceFixedView() {
 void ListView::PlaceColumnBars() {
   const QRect rows = viewport()->geometry();
   const int height = viewportMargins().bottom();
-  for (int k = 0; k < static_cast<int>(column_bars_.size()); ++k) {
-    QScrollBar* bar = column_bars_[k];
-    if (!bar) continue;
-    const ListColumn& c = format_.columns[k];
-    const int width = columnWidth(k);
+  for (const ScrollSpan& span : scroll_spans_) {
+    const int k = span.first;
+    const int width = ShownWidthOf(span);
     // A fixed column's bar stays put like the column.
     const int x = k < format_.fixed_columns ? header()->sectionPosition(k)
                                             : header()->sectionViewportPosition(k);
-    bar->setRange(0, std::max(0, c.scroll_width - width));
-    bar->setPageStep(std::max(1, width));
-    bar->setSingleStep(std::max(1, Metrics().char_width));
-    bar->setGeometry(rows.left() + x, rows.bottom() + 1, width, height);
-    bar->setVisible(height > 0);
+    span.bar->setRange(0, std::max(0, span.width - width));
+    span.bar->setPageStep(std::max(1, width));
+    span.bar->setSingleStep(std::max(1, Metrics().char_width));
+    span.bar->setGeometry(rows.left() + x, rows.bottom() + 1, width, height);
+    span.bar->setVisible(height > 0);
   }
 }
 

@@ -10,7 +10,8 @@
 // A format's later lines ('/') are drawn under the first line of each row, from the
 // row's start; only the first line's columns have header sections. The columns up to the last fixed
 // one lie in a second view over the left edge that shows the same rows and does not scroll across;
-// a scrolling column shows its contents through a scroll bar of its own under the column. The
+// a scrolling column shows its contents through a scroll bar of its own under the column, and a
+// scrolling group its columns' contents through one bar under the group. The
 // vertical scroll bar is the list's thumb (0..100): the program positions it, and dragging it sends
 // EVENT:ScrollDrag. The list keys of ListKey (ui/list_model.h) and the wheel become the
 // scroll events a browse pages by.
@@ -47,10 +48,13 @@ class ListView : public QTreeWidget {
   // What the cell painter draws besides the text (row 0-based); nullptr when nothing.
   const ListCellLook* Look(int row, int column) const;
   const ListTreeRow* TreeRow(int row, int column) const;
-  // How far a scrolling column's contents are moved left (pixels).
+  // How far a scrolling column's (or scrolling group's) contents are moved left, and how
+  // much wider than the column they are laid out (pixels).
   int ColumnOffset(int column) const;
-  // The view of the fixed columns (hidden when there are none) and a scrolling column's
-  // own scroll bar (nullptr for other columns).
+  int ColumnExtra(int column) const;
+  // The view of the fixed columns (hidden when there are none) and the scroll bar a
+  // column's contents scroll by: a scrolling column's own, or the one its scrolling group's
+  // columns share (nullptr for other columns).
   QTreeView* fixed_view() const { return fixed_; }
   QScrollBar* ColumnBar(int column) const;
   // Draws the cells of a row's later lines (a format with '/') under its first line, in
@@ -76,6 +80,13 @@ class ListView : public QTreeWidget {
   void PlaceFixedView();
   void PlaceColumnBars();
   void MakeColumnBars();
+  // A run of columns whose contents scroll together by one bar, laid out `width` wide.
+  struct ScrollSpan {
+    int first = 0, last = 0, width = 0;
+    QScrollBar* bar = nullptr;
+  };
+  const ScrollSpan* SpanOf(int column) const;
+  int ShownWidthOf(const ScrollSpan& span) const;
   void LoadIcons(const std::vector<std::string>& names);
   ListFontMetrics Metrics() const;
 
@@ -87,7 +98,7 @@ class ListView : public QTreeWidget {
   QTreeView* fixed_ = nullptr;
   std::vector<ListCellLook> looks_;              // rows x columns, or empty
   std::vector<std::vector<ListTreeRow>> trees_;  // per column; empty for non-tree columns
-  std::vector<QScrollBar*> column_bars_;         // per column; nullptr unless scrolling
+  std::vector<ScrollSpan> scroll_spans_;         // scrolling groups and columns
   std::vector<QPixmap> icons_;                   // icon n is icons_[n - 1]
   std::map<std::string, QPixmap> pictures_;      // decoded icon pictures by name
 };
