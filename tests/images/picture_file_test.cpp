@@ -1,11 +1,13 @@
 #include "images/picture_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <filesystem>
+#include <string>
 
 namespace kv {
 namespace {
@@ -82,8 +84,8 @@ TEST(LoadPicture, FindsFilesWhateverTheirLetterCase) {
   int argc = 1;
   char name[] = "image_tests";
   char* argv[] = {name};
-  QGuiApplication app(argc, argv);  // Qt's decoders are plug-ins
-  auto dir = std::filesystem::temp_directory_path() / "kvpictures";
+  QCoreApplication app(argc, argv);  // Qt's decoders are plug-ins; no screen is needed
+  auto dir = std::filesystem::temp_directory_path() / ("kvpictures-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   QImage source(3, 2, QImage::Format_RGB32);
   source.fill(qRgb(200, 10, 10));
