@@ -15,15 +15,13 @@
 #include "runtime/errors.h"
 #include "runtime/string_compare.h"
 #include "storage/file_access.h"
+#include "storage/file_errors.h"
 #include "storage/file_instance.h"
 
 namespace kv {
 namespace {
 
 constexpr int kTransactionSeconds = 2;
-constexpr int kErrorNoRecord = 33;
-constexpr int kErrorDuplicateKey = 40;
-constexpr int kErrorChangedByOther = 89;
 
 // Standard messages these routines show.
 constexpr int kMessageReferenced = 13;
@@ -124,7 +122,7 @@ int CarryRename(std::string_view old_name, std::string_view new_name) {
   if (ErrorCode()) return ReadFailed(Passwords);
   for (;;) {
     Next(Passwords);
-    if (ErrorCode() == kErrorNoRecord) return kIntegrityDone;
+    if (ErrorCode() == kErrorNotAvailable) return kIntegrityDone;
     if (ErrorCode()) return ReadFailed(Passwords);
     if (!StringsEqual(UserOf(p), old_name, true)) return kIntegrityDone;
     if (UserOf(p) == new_name) continue;  // written already (a change of letter case)
@@ -195,7 +193,7 @@ int IntegrityDelete(const FileDeclaration& file) {
       (void)StandardMessage(kMessageReferenced, "Passwords");
       return kIntegrityFailed;
     }
-    if (ErrorCode() && ErrorCode() != kErrorNoRecord) return ReadFailed(Passwords);
+    if (ErrorCode() && ErrorCode() != kErrorNotAvailable) return ReadFailed(Passwords);
   }
   Delete(file);
   if (ErrorCode()) {

@@ -5,34 +5,25 @@
 
 #include "app/standard_message.h"
 #include "runtime/errors.h"
+#include "storage/file_errors.h"
 
 namespace kv {
-namespace {
-
-constexpr int kFileNotFound = 2;
-constexpr int kFileLocked = 32;
-constexpr int kKeysMustBeRebuilt = 46;
-constexpr int kInvalidRecordDeclaration = 47;
-constexpr int kFileAlreadyOpen = 52;
-constexpr uint8_t kSharedMode = 0x42;
-
-}  // namespace
 
 bool OpenFileChecked(const FileDeclaration& file, bool create_allowed, bool keep_closed_if_missing,
                      uint8_t open_mode, bool shared) {
-  const uint8_t mode = shared ? kSharedMode : open_mode;
+  const uint8_t mode = shared ? kOpenReadWriteDenyNone : open_mode;
   const std::string name(file.name);
   Open(file, mode);
-  if (ErrorCode() == kFileLocked) {
+  if (ErrorCode() == kErrorFileLocked) {
     // Another program's commit stopped half-way: recover it, then try once more.
     (void)Send(file, "Recover=10");
     Open(file, mode);
   }
   switch (ErrorCode()) {
     case 0:
-    case kFileAlreadyOpen:
+    case kErrorAlreadyOpen:
       return true;
-    case kFileNotFound:
+    case kErrorFileNotFound:
       if (keep_closed_if_missing) return false;
       if (!create_allowed) StandardMessage(4, name);  // ends the program
       Create(file);
@@ -40,17 +31,17 @@ bool OpenFileChecked(const FileDeclaration& file, bool create_allowed, bool keep
       Open(file, mode);
       if (ErrorCode() != 0) StandardMessage(5, name);
       break;
-    case kInvalidRecordDeclaration:
+    case kErrorInvalidDeclaration:
       StandardMessage(1, name);
       break;
-    case kKeysMustBeRebuilt:
+    case kErrorKeysMustBeRebuilt:
       StandardMessage(2, name);  // No ends the program
       Build(file);
       if (ErrorCode() != 0) StandardMessage(3, name);
       Open(file, mode);
       break;
   }
-  if (ErrorCode() == 0 || ErrorCode() == kFileAlreadyOpen) return true;
+  if (ErrorCode() == 0 || ErrorCode() == kErrorAlreadyOpen) return true;
   StandardMessage(30, name);
   EndProgram("Disk Error");
 }

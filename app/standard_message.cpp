@@ -21,7 +21,6 @@ namespace kv {
 namespace {
 
 constexpr size_t kErrorDescriptionMax = 150;
-constexpr int32_t kChangedByAnotherStation = 89;
 
 struct SavedError {
   int32_t code = 0;  // 0: nothing saved
@@ -118,7 +117,7 @@ bool Build(int32_t message, const std::string& e, int32_t code, const std::strin
       return box("Record Insert Error", kInfo,
                  "An error was experienced during the update of record.  Error: " + e + ".");
     case 15:
-      if (code == 0 || code == kChangedByAnotherStation) {
+      if (code == 0 || code == kErrorChangedByOther) {
         return box("Update Operation Error", kInfo, "This record was changed by another station.");
       }
       return box("Update Operation Error", kInfo,

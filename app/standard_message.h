@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/file_errors.h"
+
 namespace kv {
 
-// The error code whose description comes from the storage driver's own code and text.
-constexpr int32_t kErrorDriverSpecific = 90;
 // The caption of the notice the program ends with ("Invalid Key!" ...).
 constexpr const char* kEndOfProgramCaption = "Keyvora";
 
