@@ -2,7 +2,7 @@
 
 # Everything the build, the tests, the desktop program and the screenshots need.
 KEYVORA_PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev libgl-dev
   xvfb xauth openbox
@@ -32,9 +32,11 @@ keyvora_install_missing() {
 }
 
 # keyvora_build DIR BUILD_TYPE [cmake options...]: configures (once) and builds.
+# ccache keys on paths relative to the checkout, so several checkouts share one cache.
 keyvora_build() {
   local dir=$1 type=$2
   shift 2
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   fi
