@@ -4,10 +4,16 @@
 // integer and real types are numbers; DECIMAL and GROUP fields are not bound.
 #pragma once
 
+#include <optional>
+
+#include "runtime/variable.h"
 #include "storage/declarations.h"
 
 namespace kv {
 
 void BindFields(const FileDeclaration& file);
+// Field n (1-based) of the calling thread's record buffer as a variable; none for the
+// DECIMAL and GROUP types.
+std::optional<Variable> FieldVariable(const FileDeclaration& file, int field);
 
 }  // namespace kv
