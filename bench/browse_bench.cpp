@@ -1,0 +1,157 @@
+// The shared browse over a `Users` file of 100,000 names, driven through the headless
+// driver as a person would: opening the list, a page down, a thumb drag to the middle, a
+// locate, a jump to the end and one row further up. Each line gives the records the list
+// read from the file for the action and the time from the input until the program is idle
+// again, beside a plain scan of the whole key.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/browse.h"
+#include "app/procedure.h"
+#include "runtime/errors.h"
+#include "runtime/string_compare.h"
+#include "storage/collation.h"
+#include "storage/file_access.h"
+#include "storage/file_instance.h"
+#include "storage/memory_os.h"
+#include "storage/os_file.h"
+#include "ui/headless/driver.h"
+
+namespace kv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUsers = 100000;
+constexpr int kList = 1;
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A list 88 dialog units high: a header and 10 rows at the headless font.
+const WindowDef kBenchListDef{
+    .name = "BROWSEBENCH$QUICKWINDOW",
+    .caption = "Users",
+    .at = {0, 0, 200, 100},
+    .controls = {ControlDef{.kind = ControlKind::kList,
+                            .field = kList,
+                            .format = "80L(2)|M~Name~@s30@",
+                            .at = {4, 4, 190, 88},
+                            .scroll = true}},
+};
+
+uint64_t g_reads = 0;  // records the list has read so far, as of its last event
+
+void BenchList() {
+  ProcedureScope proc("BrowseBench");
+  if (!proc.UseFile(Users) || !proc.Open(kBenchListDef)) return;
+  BrowseDef def{.procedure = "BrowseBench",
+                .keep_format = false,
+                .file = &Users,
+                .list = kList,
+                .columns = {{.field = users_field::kName}},
+                .orders = {{.key = 0, .sort_field = users_field::kName}}};
+  Window& w = proc.window();
+  Browse browse(def, w);
+  (void)browse.Start();
+  g_reads = browse.RecordsRead();
+  while (w.Accept()) {
+    browse.TakeEvent();
+    g_reads = browse.RecordsRead();
+  }
+}
+
+// Names spread over the alphabet like surnames: six letters from a fixed pseudo-random
+// sequence, then the number that keeps them unique.
+std::string NameOf(int i, uint32_t* seed) {
+  std::string name;
+  for (int k = 0; k < 6; ++k) {
+    *seed = *seed * 1103515245u + 12345u;
+    name += char((k == 0 ? 'A' : 'a') + (*seed >> 16) % 26);
+  }
+  return name + " " + std::to_string(i);
+}
+
+void Report(const char* what, uint64_t read, double seconds, const std::string& shown) {
+  std::printf("%-34s %8llu %10.2f ms   %s\n", what, (unsigned long long)read, seconds * 1000,
+              shown.c_str());
+}
+
+std::string FirstShown(Driver& d, int w) {
+  std::optional<WindowSnapshot> s = d.Window(w);
+  const ControlSnapshot* c = s ? s->Control(kList) : nullptr;
+  if (!c || c->items.empty()) return "(empty)";
+  auto name = [](const std::string& row) { return row.substr(0, row.find_last_not_of(' ') + 1); };
+  return name(c->items.front()) + " .. " + name(c->items.back());
+}
+
+int Run() {
+  MemoryOs os;
+  SetOs(&os);
+  SetKeyCollationTransform(&KeyCollation);
+  Create(Users);
+  Open(Users, kOpenReadWriteDenyNone);
+  if (ErrorCode()) return std::printf("open failed: %s\n", ErrorText().c_str()), 1;
+  auto start = Clock::now();
+  uint32_t seed = 1;
+  Logout(1, {&Users});
+  for (int i = 0; i < kUsers; ++i) {
+    ClearRecord(Instance(Users));
+    SetStringField(Instance(Users), users_field::kName, NameOf(i, &seed));
+    SetStringField(Instance(Users), users_field::kPassword, "Not Required");
+    Add(Users);
+  }
+  Commit();
+  if (ErrorCode()) return std::printf("add failed: %s\n", ErrorText().c_str()), 1;
+  std::printf("%d users written in %.1f s\n\n", kUsers, Seconds(start));
+
+  start = Clock::now();
+  uint64_t scanned = 0;
+  Set(Users, Users.keys[0]);
+  for (Next(Users); ErrorCode() == 0; Next(Users))
+    ++scanned;
+  double scan = Seconds(start);
+  Close(Users);
+
+  std::printf("%-34s %8s %13s   %s\n", "action", "read", "time", "rows shown");
+  Report("full scan of U_:KeyName", scanned, scan, "");
+  Driver d;
+  start = Clock::now();
+  d.Start(BenchList);
+  if (!d.WaitIdle()) return std::printf("the list did not open\n"), 1;
+  const int w = d.Find("Users");
+  uint64_t before = g_reads;
+  Report("open the list", before, Seconds(start), FirstShown(d, w));
+
+  auto act = [&](const char* what, auto input) {
+    Clock::time_point at = Clock::now();
+    if (!input() || !d.WaitIdle()) {
+      std::printf("%s failed\n", what);
+      std::exit(1);
+    }
+    double seconds = Seconds(at);
+    Report(what, g_reads - before, seconds, FirstShown(d, w));
+    before = g_reads;
+  };
+  act("page down", [&] { return d.Key(w, KEY::PgDn, kList); });
+  act("thumb dragged to the middle (50)", [&] { return d.DragThumb(w, kList, 50); });
+  act("locate 'm'", [&] { return d.Key(w, KEY::ForCharacter('m'), kList); });
+  act("jump to the end (Ctrl+End)", [&] { return d.Key(w, KEY::Ctrl | KEY::End, kList); });
+  act("page up", [&] { return d.Key(w, KEY::PgUp, kList); });
+  act("one row up from the first shown",
+      [&] { return d.Key(w, KEY::Home, kList) && d.WaitIdle() && d.Key(w, KEY::Up, kList); });
+  (void)d.CloseBox(w);
+  (void)d.WaitEnd();
+  SetOs(nullptr);
+  return 0;
+}
+
+}  // namespace
+}  // namespace kv
+
+int main() {
+  return kv::Run();
+}
