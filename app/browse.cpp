@@ -178,7 +178,7 @@ Browse::Row Browse::TakeRow() {
     const BrowseColumn& c = def_.columns[i];
     QueueFieldRef cell = BufferField(queue_, int(i) + 1);
     if (c.memo > 0)
-      cell.SetText(MemoText(file, c.memo - 1).substr(0, c.width));
+      cell.SetText(MemoText(file, c.memo).substr(0, c.width));
     else if (IsNumericField(*def_.file, c.field))
       cell.SetNumber(FieldNumber(*def_.file, c.field));
     else

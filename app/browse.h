@@ -40,7 +40,7 @@ namespace kv {
 
 class View;
 
-// A column of the list: a field of the record (1-based), or a memo (memo > 0) cut to
+// A column of the list: a field of the record (1-based), or a memo (its 1-based number) cut to
 // `width` characters.
 struct BrowseColumn {
   int field = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/window_placement.h"
 #include "config_sandbox.h"
 #include "integrity_fixture.h"
+#include "runtime/bindings.h"
 #include "runtime/profile.h"
 #include "runtime/views/field_bindings.h"
 #include "ui/headless/driver.h"
@@ -76,8 +78,9 @@ std::string PopupText(const Request& popup) {
 // The form's stand-in: what it was asked and saw, and what it does.
 struct FormLog {
   int32_t request = 0;
-  std::string saw;       // U_:Name as the form found it
-  std::string new_name;  // written by insert and change; empty: the form is cancelled
+  std::string saw;            // U_:Name as the form found it
+  std::string new_name;       // written by insert and change; empty: the form is cancelled
+  std::string password_user;  // P_:User as the form found it
 };
 FormLog g_form;
 
@@ -85,10 +88,15 @@ std::string UserName() {
   return Trimmed(FieldBytes(Instance(Users), users_field::kName));
 }
 
+std::string PasswordUser() {
+  return Trimmed(FieldBytes(Instance(Passwords), passwords_field::kUser));
+}
+
 void TestForm() {
   ProcedureScope proc("TestForm");
   g_form.request = proc.request;
   g_form.saw = UserName();
+  g_form.password_user = PasswordUser();
   if (g_form.new_name.empty()) return;
   if (proc.request == REQUEST::Delete) {
     Delete(Users);
@@ -125,6 +133,67 @@ void TestList() {
   }
 }
 
+// A password list with two orders over one user's records: by service (key
+// P_:KeyService) and by URL (P_:KeyURL), each filtered on the bound user name.
+constexpr int kSheet = 6;
+const WindowDef kTestPasswordsDef{
+    .name = "BROWSETESTPASSWORDS$QUICKWINDOW",
+    .caption = "Test Passwords",
+    .at = {0, 0, 200, 120},
+    .controls = {ControlDef{.kind = ControlKind::kSheet,
+                            .field = kSheet,
+                            .at = {0, 0, 200, 10},
+                            .children = {ControlDef{.kind = ControlKind::kTab, .text = "Service"},
+                                         ControlDef{.kind = ControlKind::kTab, .text = "URL"}}},
+                 ControlDef{.kind = ControlKind::kList,
+                            .field = kList,
+                            .format = "40L~Service~@s30@40L~URL~@s90@40L~Notes~@s20@",
+                            .at = {4, 4, 190, 88}},
+                 ControlDef{.kind = ControlKind::kButton,
+                            .field = kInsert,
+                            .text = "&Insert",
+                            .at = {4, 96, 40, 14}}},
+};
+
+char g_user[30];  // the bound user name the filters compare with
+
+void TestPasswords() {
+  InitialiseRuntime();
+  ProcedureScope proc("BrowseTestPasswords");
+  if (!proc.UseFile(Passwords) || !proc.Open(kTestPasswordsDef)) return;
+  BindFields(Passwords);
+  Bind("Test:User", StringVariable(g_user, sizeof g_user));
+  auto prime = [] { SetStringField(Instance(Passwords), passwords_field::kUser, "ann"); };
+  const std::string filter = "UPPER(P_:User) = UPPER(Test:User)";
+  BrowseDef def{.procedure = "BrowseTestPasswords",
+                .keep_format = false,
+                .file = &Passwords,
+                .list = kList,
+                .columns = {{.field = passwords_field::kService},
+                            {.field = passwords_field::kUrl},
+                            {.memo = 1, .width = 20}},
+                .orders = {{.key = 0,
+                            .filter = filter,
+                            .sort_field = passwords_field::kService,
+                            .second_field = passwords_field::kName,
+                            .prime = prime},
+                           {.key = 2,
+                            .filter = filter,
+                            .sort_field = passwords_field::kUrl,
+                            .second_field = passwords_field::kName,
+                            .prime = prime}},
+                .insert_button = kInsert,
+                .form = TestForm};
+  Window& w = proc.window();
+  Browse browse(def, w);
+  (void)browse.Start();
+  while (w.Accept()) {
+    if (browse.TakeEvent()) continue;
+    if (Event() == EVENT::NewSelection && Field() == kSheet)
+      browse.SetOrder(w.GetInt(kSheet, PROP::ChoiceTab));
+  }
+}
+
 class BrowseTest : public testing::DataDirectory {
  protected:
   void SetUp() override {
@@ -134,7 +203,8 @@ class BrowseTest : public testing::DataDirectory {
   }
   void TearDown() override {
     if (started_) {
-      if (int w = d.Find("Test Users")) (void)d.CloseBox(w);
+      for (const WindowSnapshot& open : d.Windows())
+        (void)d.CloseBox(open.id);
       EXPECT_TRUE(d.WaitEnd());
     }
     DataDirectory::TearDown();
@@ -257,6 +327,67 @@ TEST_F(BrowseTest, AFilterKeepsTheListToItsRecords) {
     Press(step.keycode);
     EXPECT_EQ(Shown(), step.shown) << std::hex << step.keycode;
   }
+}
+
+TEST_F(BrowseTest, OrdersOverOneUsersRecords) {
+  Open(Passwords, kOpenReadWriteDenyNone);
+  for (const char* user : {"ann", "BOB"}) {
+    // Service s00..s19 and URL t..a: the two orders run opposite ways.
+    for (int i = 0; i < 20; ++i) {
+      ClearRecord(Instance(Passwords));
+      char service[8];
+      std::snprintf(service, sizeof service, "s%02d", i);
+      SetStringField(Instance(Passwords), passwords_field::kUser, user);
+      SetStringField(Instance(Passwords), passwords_field::kService, service);
+      SetStringField(Instance(Passwords), passwords_field::kUrl,
+                     std::string(1, char('t' - i)) + ".example");
+      SetMemo(Instance(Passwords), 1, std::string("note of ") + service);
+      Add(Passwords);
+      ASSERT_EQ(ErrorCode(), 0);
+    }
+  }
+  Close(Passwords);
+  std::memset(g_user, ' ', sizeof g_user);
+  std::memcpy(g_user, "ANN", 3);  // letter case does not count
+  d.Start(TestPasswords);
+  started_ = true;
+  ASSERT_TRUE(d.WaitIdle());
+  w = d.Find("Test Passwords");
+  ASSERT_NE(w, 0);
+  ASSERT_EQ(Shown(), "s00..s09 @1");
+  EXPECT_EQ(List()->items[2], "s02" + std::string(27, ' ') + "\tr.example" + std::string(81, ' ') +
+                                  "\tnote of s02" + std::string(9, ' '))
+      << "the memo column is cut to its width";
+
+  // A new order keeps the highlighted record in view, highlighted.
+  ASSERT_TRUE(d.SelectRow(w, kList, 3));
+  ASSERT_TRUE(d.ChooseTab(w, kSheet, 2));
+  ASSERT_TRUE(d.WaitIdle());
+  EXPECT_EQ(Shown(), "s09..s00 @8");
+  EXPECT_EQ(Highlighted().substr(0, 3), "s02");
+  const struct {
+    int keycode;
+    const char* shown;
+  } steps[] = {
+      {KEY::ForCharacter('c'), "s17..s08 @1"},
+      {KEY::Ctrl | KEY::End, "s09..s00 @10"},  // the user's last record, not the next user's
+      {KEY::PgDn, "s09..s00 @10"},
+      {KEY::Ctrl | KEY::Home, "s19..s10 @1"},
+  };
+  for (const auto& step : steps) {
+    Press(step.keycode);
+    EXPECT_EQ(Shown(), step.shown) << std::hex << step.keycode;
+  }
+  ASSERT_TRUE(d.DragThumb(w, kList, 100));
+  ASSERT_TRUE(d.WaitIdle());
+  EXPECT_EQ(Shown(), "s09..s00 @10");
+
+  // An insert starts from a blank record that belongs to the user.
+  ASSERT_TRUE(d.Click(w, kInsert));
+  ASSERT_TRUE(d.WaitIdle());
+  EXPECT_EQ(g_form.request, REQUEST::Insert);
+  EXPECT_EQ(g_form.password_user, "ann");
+  ASSERT_TRUE(d.CloseBox(w));
 }
 
 TEST_F(BrowseTest, FormRequestsAndTheListAfterThem) {
