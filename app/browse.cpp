@@ -33,6 +33,28 @@ namespace {
 constexpr int kMessageViewError = 36;
 constexpr size_t kNumberTextWidth = 32;
 
+// Gives the file's record buffer and memos back as they were when it was made, in place
+// (bound fields point into them). The list reads its records through the buffer, but
+// the buffer is the procedure's: the current user is the `Users` buffer, and a record
+// just written is the one a reset positions at.
+class KeepBuffer {
+ public:
+  explicit KeepBuffer(const FileDeclaration& file)
+      : file_(Instance(file)), record_(file_.record), memos_(file_.memos) {}
+  ~KeepBuffer() {
+    std::copy(record_.begin(), record_.end(), file_.record.begin());
+    for (size_t i = 0; i < file_.memos.size() && i < memos_.size(); ++i)
+      std::copy(memos_[i].begin(), memos_[i].end(), file_.memos[i].begin());
+  }
+  KeepBuffer(const KeepBuffer&) = delete;
+  KeepBuffer& operator=(const KeepBuffer&) = delete;
+
+ private:
+  FileInstance& file_;
+  const std::string record_;
+  const std::vector<std::string> memos_;
+};
+
 }  // namespace
 
 // One row as the queue holds it: the record of queue_'s layout.
@@ -92,6 +114,7 @@ bool Browse::Start() {
     w_.Set(def_.list, PROP::Format, format);
   }
   w_.UseQueue(def_.list, &queue_);
+  KeepBuffer keep(*def_.file);
   if (!ResetView()) return false;
   LoadTop();
   return true;
@@ -341,12 +364,9 @@ void Browse::PageBy(bool down) {
 void Browse::BuildStops() {
   text_stops_.clear();
   number_stops_.clear();
-  // The first and last records pass through the buffer; what the buffer held (a record
-  // just written, a key value to position at) is given back in place, since bound
-  // fields point into it.
-  FileInstance& file = Instance(*def_.file);
-  const std::string saved = file.record;
-  const std::vector<std::string> saved_memos = file.memos;
+  // The first and last records pass through the buffer; what it held (a record just
+  // written, a key value to position at) is given back.
+  KeepBuffer keep(*def_.file);
   const int field = Order().sort_field;
   Restart();
   if (Read(true)) {
@@ -362,9 +382,6 @@ void Browse::BuildStops() {
     }
   }
   Clear();
-  std::copy(saved.begin(), saved.end(), file.record.begin());
-  for (size_t i = 0; i < file.memos.size() && i < saved_memos.size(); ++i)
-    std::copy(saved_memos[i].begin(), saved_memos[i].end(), file.memos[i].begin());
 }
 
 void Browse::SetThumb() {
@@ -440,6 +457,7 @@ void Browse::DragThumb() {
 void Browse::SetOrder(int order) {
   order = std::clamp(order, 1, int(def_.orders.size()));
   if (order == order_ + 1 && view_) return;
+  KeepBuffer keep(*def_.file);
   const bool had_row = ReadHighlighted();
   const int row = std::max(Selected(), 1);
   order_ = order - 1;
@@ -451,6 +469,7 @@ void Browse::SetOrder(int order) {
 }
 
 void Browse::Refresh() {
+  KeepBuffer keep(*def_.file);
   std::vector<Row> rows = Loaded();
   const int selected = Selected();
   if (!ResetView()) return;
@@ -466,6 +485,7 @@ void Browse::Refresh() {
 }
 
 void Browse::ResetOnBuffer() {
+  KeepBuffer keep(*def_.file);
   const int row = std::max(Selected(), 1);
   if (!ResetView()) return;
   LocateAtBuffer(row);
@@ -535,6 +555,7 @@ void Browse::Popup() {
 
 bool Browse::TakeEvent() {
   if (Field() == def_.list) {
+    KeepBuffer keep(*def_.file);
     const bool rows = Rows() > 0;
     switch (Event()) {
       case EVENT::ScrollUp:

@@ -23,6 +23,10 @@
 // from the first and last records (browse_steps.h). When the filter cannot be set or the
 // view not opened, standard message 36 is shown and the list stays empty: a list never
 // falls back to showing every record.
+//
+// The list reads its records through the file's record buffer, but leaves the buffer as
+// it found it after each of its own actions (the current user is the `Users` buffer):
+// only ReadHighlighted, and a form called through Ask, change it.
 #pragma once
 
 #include <cstdint>

@@ -108,6 +108,7 @@ void TestForm() {
 }
 
 std::string g_filter;  // the test list's filter
+std::string g_buffer;  // U_:Name of the list's thread after its last event
 
 void TestList() {
   InitialiseRuntime();
@@ -126,9 +127,12 @@ void TestList() {
                 .form = TestForm};
   Window& w = proc.window();
   Browse browse(def, w);
+  ClearRecord(Instance(Users));
   (void)browse.Start();
   while (w.Accept()) {
-    if (browse.TakeEvent()) continue;
+    const bool taken = browse.TakeEvent();
+    g_buffer = UserName();
+    if (taken) continue;
     if (Event() == EVENT::Accepted && Field() == kClose) PostEvent(EVENT::CloseWindow);
   }
 }
@@ -281,6 +285,7 @@ TEST_F(BrowseTest, KeysScrollPageJumpAndLocate) {
   for (const auto& step : steps) {
     Press(step.keycode);
     EXPECT_EQ(Shown(), step.shown) << std::hex << step.keycode;
+    EXPECT_EQ(g_buffer, "") << "the list leaves the buffer as it found it";
   }
   EXPECT_EQ(List()->thumb, 100);
 }
@@ -403,6 +408,7 @@ TEST_F(BrowseTest, FormRequestsAndTheListAfterThem) {
   EXPECT_EQ(g_form.request, REQUEST::Change);
   EXPECT_EQ(g_form.saw, "A002");
   EXPECT_EQ(Highlighted(), "A0055");
+  EXPECT_EQ(g_buffer, "A0055") << "the record the form wrote";
   EXPECT_EQ(Shown(), "A004..A012 @3") << "on the row it was highlighted on";
 
   // Insert through the popup; a new record starts from a blank buffer.
