@@ -20,11 +20,11 @@
 #include "runtime/errors.h"
 #include "runtime/profile.h"
 #include "runtime/string_compare.h"
-#include "runtime/views/view.h"
 #include "storage/file_access.h"
 #include "storage/file_instance.h"
 #include "ui/list_format.h"
 #include "ui/list_model.h"
+#include "views/view.h"
 
 namespace kv {
 namespace {

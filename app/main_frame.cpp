@@ -15,6 +15,7 @@
 #include "storage/collation.h"
 #include "storage/declarations.h"
 #include "storage/file_access.h"
+#include "storage/file_errors.h"
 #include "ui/window.h"
 
 namespace kv {
@@ -72,7 +73,7 @@ void InitialiseRuntime() {
 // open-check deals with it.
 bool PasswordFileNeedsUpgrade() {
   Open(Passwords, kOpenReadWriteDenyNone);
-  bool previous_layout = ErrorCode() == 47;
+  bool previous_layout = ErrorCode() == kErrorInvalidDeclaration;
   Close(Passwords);
   Clear();
   return previous_layout;

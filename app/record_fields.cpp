@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime/views/field_bindings.h"
 #include "storage/file_instance.h"
+#include "views/field_bindings.h"
 
 namespace kv {
 namespace {

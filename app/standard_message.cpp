@@ -14,6 +14,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/string_compare.h"
+#include "runtime/text_trim.h"
 #include "storage/file_access.h"
 #include "ui/window.h"
 
@@ -30,13 +31,6 @@ struct SavedError {
 };
 
 SavedError g_saved;  // only the token holder touches it
-
-std::string TrimRight(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ')
-    --n;
-  return std::string(text.substr(0, n));
-}
 
 std::string Describe(int32_t code, std::string_view text, std::string_view driver_code,
                      std::string_view driver_text) {

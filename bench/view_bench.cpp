@@ -10,13 +10,13 @@
 #include "runtime/bindings.h"
 #include "runtime/errors.h"
 #include "runtime/string_compare.h"
-#include "runtime/views/field_bindings.h"
-#include "runtime/views/view.h"
 #include "storage/collation.h"
 #include "storage/file_access.h"
 #include "storage/file_instance.h"
 #include "storage/memory_os.h"
 #include "storage/os_file.h"
+#include "views/field_bindings.h"
+#include "views/view.h"
 
 namespace kv {
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/message_table.h"
+#include "runtime/text_trim.h"
 
 namespace kv {
 namespace {
@@ -56,13 +57,6 @@ std::string TrimLeft(std::string_view text) {
   while (i < text.size() && text[i] == ' ')
     ++i;
   return std::string(text.substr(i));
-}
-
-std::string TrimRight(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ')
-    --n;
-  return std::string(text.substr(0, n));
 }
 
 void DefaultFatalBox(std::string_view caption, std::string_view text) {

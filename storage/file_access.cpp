@@ -15,8 +15,6 @@
 namespace kv {
 namespace {
 
-constexpr int kErrorAlreadyOpen = 52;
-
 int Record(FileInstance& f, int result) {
   if (result == kNothingToPost) result = 0;
   f.last_error = result;

@@ -9,14 +9,14 @@
 namespace kv {
 
 int RemoveDiskFile(const FileInstance& file) {
-  if (qdb::IsOpen(file)) return qdb::kErrorAlreadyOpen;
+  if (qdb::IsOpen(file)) return kErrorAlreadyOpen;
   qdb::ResolvedName name;
   if (int e = qdb::ResolveName(file.declaration.name, &name)) return e;
   return qdb::FileErrorFromOs(Os().Remove(name.path));
 }
 
 int RenameDiskFile(const FileInstance& file, std::string_view new_name) {
-  if (qdb::IsOpen(file)) return qdb::kErrorAlreadyOpen;
+  if (qdb::IsOpen(file)) return kErrorAlreadyOpen;
   qdb::ResolvedName from, to;
   if (int e = qdb::ResolveName(file.declaration.name, &from)) return e;
   if (int e = qdb::ResolveName(new_name, &to)) return e;

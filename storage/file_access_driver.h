@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/file_errors.h"
 #include "storage/file_instance.h"
 
 namespace kv {
@@ -86,7 +87,6 @@ constexpr int kRegetKey = 0x43;
 constexpr int kViewSupport = 0x4A;
 }  // namespace file_op
 
-constexpr int kErrorUnsupportedFunction = 80;
 constexpr int kNothingToPost = -1;
 
 // True for the codes that take a text argument from the value stack, and for those that

@@ -67,7 +67,7 @@ class Qdb final : public FileDriver {
       case kClose:
         return qdb::Close(f);
       case kCreate:
-        return qdb::IsOpen(f) ? qdb::kErrorAlreadyOpen : qdb::Create(f);
+        return qdb::IsOpen(f) ? kErrorAlreadyOpen : qdb::Create(f);
       case kBuild:
         return BuildTable(f);
       case kName:

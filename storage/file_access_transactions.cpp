@@ -15,9 +15,6 @@
 namespace kv {
 namespace {
 
-constexpr int kErrorCannotLog = 48;
-constexpr int kErrorLogoutActive = 56;
-
 struct Transaction {
   std::vector<FileInstance*> entries;  // in the order LOGOUT listed them
 };

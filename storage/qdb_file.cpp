@@ -14,12 +14,6 @@
 namespace kv::qdb {
 namespace {
 
-constexpr int kLineHeaderUnreadable = 1013;
-constexpr int kLinePageOutOfPlace = 2169;
-constexpr int kLineReadLength = 2269;
-constexpr int kLineShortRead = 2274;
-constexpr int kLineWriteLength = 2283;
-
 std::recursive_mutex g_registry_mutex;
 std::map<std::string, FileObject*>& Registry() {
   static std::map<std::string, FileObject*> registry;
@@ -238,7 +232,7 @@ Page& FileObject::Load(int32_t block) {
 }
 
 Page& FileObject::NewPage(uint8_t level) {
-  if (!writable_) InternalError(1194);
+  if (!writable_) InternalError(kLineReadOnlyWrite);
   Page& page = Insert(next_provisional_--);
   page.level = level;
   MarkDirty(page);
@@ -246,7 +240,7 @@ Page& FileObject::NewPage(uint8_t level) {
 }
 
 void FileObject::MarkDirty(Page& page) {
-  if (!writable_) InternalError(1194);
+  if (!writable_) InternalError(kLineReadOnlyWrite);
   page.dirty = true;
   dirty_.insert(page.block);
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "storage/cipher.h"
+#include "storage/file_errors.h"
 #include "storage/os_file.h"
 #include "storage/qdb_format.h"
 #include "storage/qdb_lock.h"
@@ -32,10 +33,6 @@
 #include "storage/qdb_page.h"
 
 namespace kv::qdb {
-
-constexpr int kErrorFileNotFound = 2;
-constexpr int kErrorAccessDenied = 5;
-constexpr int kErrorInvalidDataFile = 36;
 
 // errno to a file error code: 2 for a missing file, 5 for a refusal, else 300 + the
 // Windows-style number.

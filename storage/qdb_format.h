@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/qdb_internal_errors.h"
+
 namespace kv::qdb {
 
 constexpr uint32_t kHeaderSize = 512;
@@ -37,9 +39,6 @@ constexpr uint32_t kSplitUncodedSize = 4096;  // split above this with more than
 constexpr uint32_t kSplitRecordCount = 20;    // ... this many records
 constexpr uint8_t kPadByte = 0xB0;
 constexpr char kMagic[4] = {'z', 'Q', 'v', 'R'};
-
-// Internal consistency failures: "Internal error : qdbbt line N", then the program halts.
-[[noreturn]] void InternalError(int line);
 
 inline uint16_t GetLe16(const uint8_t* p) {
   return uint16_t(p[0] | p[1] << 8);

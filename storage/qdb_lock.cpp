@@ -8,8 +8,6 @@
 namespace kv::qdb {
 namespace {
 
-constexpr int kLineUnlockFailed = 2358;
-
 LockWaitHook g_lock_wait_hook = nullptr;
 
 }  // namespace

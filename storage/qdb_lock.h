@@ -50,6 +50,8 @@
 
 #include <cstdint>
 
+#include "storage/file_errors.h"
+
 namespace kv::qdb {
 
 constexpr uint64_t kLockBase = 0x80000000u;
@@ -64,8 +66,6 @@ constexpr uint8_t kShareDenyAll = 0x10;
 constexpr uint8_t kShareDenyWrite = 0x20;
 constexpr uint8_t kShareDenyRead = 0x30;
 constexpr uint8_t kShareDenyNone = 0x40;
-
-constexpr int kErrorFileLocked = 32;
 
 enum class LockState { kNone, kReader, kWriter, kHeld };
 

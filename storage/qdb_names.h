@@ -11,10 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "storage/file_errors.h"
+
 namespace kv::qdb {
 
 constexpr size_t kMaxPathLength = 143;
-constexpr int kErrorInvalidFilename = 45;
 
 struct ResolvedName {
   std::string path;      // the disk file to open or create

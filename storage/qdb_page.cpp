@@ -11,10 +11,6 @@
 namespace kv::qdb {
 namespace {
 
-constexpr int kLineEncodedTooLong = 1659;
-constexpr int kLinePageTooLarge = 1678;
-constexpr int kLineStoredSizeMismatch = 1477;
-constexpr int kLineDecodeMismatch = 1602;
 constexpr uint8_t kHasLength = 0x80;
 constexpr uint8_t kHasKeyLength = 0x40;
 constexpr size_t kMaxShared = 0x3F;

@@ -67,7 +67,6 @@ constexpr uint32_t kMaxRecordSize = 15104;
 constexpr size_t kMaxKeys = 240;
 constexpr size_t kDefinitionChunk = 512;
 constexpr size_t kMemoChunk = 256;
-constexpr int kLineHeaderUnreadable = 1013;
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;

@@ -15,20 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "storage/file_errors.h"
 #include "storage/file_instance.h"
 
 namespace kv::qdb {
-
-constexpr int kErrorNotAvailable = 33;
-constexpr int kErrorRecordNotFound = 35;
-constexpr int kErrorFileNotOpen = 37;
-constexpr int kErrorDuplicateKey = 40;
-constexpr int kErrorInvalidDeclaration = 47;
-constexpr int kErrorAlreadyOpen = 52;
-constexpr int kErrorNoCreateAttribute = 54;
-constexpr int kErrorInvalidFieldType = 75;
-constexpr int kErrorUnsupportedType = 79;
-constexpr int kErrorChangedByOther = 89;
 
 constexpr int kRecordOrder = -1;  // `key` argument meaning "the file" (record order)
 

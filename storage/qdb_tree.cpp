@@ -7,11 +7,6 @@
 namespace kv::qdb {
 namespace {
 
-constexpr int kLineRecordTooLong = 824;
-constexpr int kLineCannotSplit = 1364;
-constexpr int kLineReadOnlyInsert = 1194;
-constexpr int kLineBrokenLink = 2169;
-
 struct Sibling {
   std::string separator;
   int32_t block;
@@ -154,7 +149,7 @@ bool TreeGet(FileObject& file, std::string_view key, std::string* data) {
 }
 
 void TreePut(FileObject& file, std::string_view key, std::string_view data) {
-  if (!file.writable()) InternalError(kLineReadOnlyInsert);
+  if (!file.writable()) InternalError(kLineReadOnlyWrite);
   if (key.size() + data.size() >= kMaxUncodedSize) InternalError(kLineRecordTooLong);
   Page& root = file.Root();
   if (!root.IsLeaf() && root.Count() == 0) root.level = 0;
@@ -188,7 +183,7 @@ Page* TreeParentOf(FileObject& file, const Page& page, size_t* slot) {
     parent = &file.Load(parent->slots[parent->Route(key)].child);
   size_t at = parent->Route(key);
   if (parent->level != page.level + 1 || parent->slots[at].child != page.block)
-    InternalError(kLineBrokenLink);
+    InternalError(kLinePageOutOfPlace);
   *slot = at;
   return parent;
 }

@@ -8,14 +8,15 @@
 
 #include "runtime/bindings.h"
 #include "runtime/errors.h"
-#include "runtime/views/field_bindings.h"
-#include "runtime/views/view.h"
 #include "storage/file_access.h"
+#include "storage/file_errors.h"
 #include "tools/application_files.h"
 #include "tools/csv.h"
 #include "tools/kvtool.h"
 #include "tools/record_text.h"
 #include "tools/windows1252.h"
+#include "views/field_bindings.h"
+#include "views/view.h"
 
 namespace kv::tool {
 namespace {
@@ -92,7 +93,7 @@ int Export(const Options& options) {
   if (view) Close(view->Declaration());
   uint32_t stored = Records(*file);
   Close(*file);
-  if (end != 33)
+  if (end != kErrorNotAvailable)
     return Fail(ErrorLine(name, end) + " after " + std::to_string(records) + " records");
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0) return Fail("cannot write the CSV to standard output");

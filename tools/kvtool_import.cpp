@@ -16,6 +16,7 @@
 
 #include "runtime/errors.h"
 #include "storage/file_access.h"
+#include "storage/file_errors.h"
 #include "tools/application_files.h"
 #include "tools/csv.h"
 #include "tools/kvtool.h"
@@ -134,7 +135,7 @@ int Import(const Options& options) {
         }
         int code = ErrorCode();
         problem = ErrorText();
-        if (code == 40) problem += CollidingKey(*file);
+        if (code == kErrorDuplicateKey) problem += CollidingKey(*file);
       }
       ++left_out;
       Fail(options.csv + " line " + std::to_string(row.line) + ": " + problem);

@@ -14,9 +14,11 @@
 #include <cassert>
 
 #include "runtime/errors.h"
+#include "runtime/text_trim.h"
 #include "ui/core.h"
 #include "ui/list_format.h"
 #include "ui/window.h"
+#include "ui/window_errors.h"
 
 namespace kv {
 namespace detail {
@@ -196,12 +198,12 @@ bool AcceptOn(int id) {
   std::unique_lock lock(c.mu);
   WindowState* w = c.Find(id);
   if (!w) {
-    kv::Post(536);
+    kv::Post(window_error::kNotOpen);
     return false;
   }
   if (w->close_delivered) return false;
   if (c.ModalOver(*w)) {
-    kv::Post(540);
+    kv::Post(window_error::kAcceptWhileModal);
     return false;
   }
   for (;;) {
@@ -256,7 +258,7 @@ bool Window::Accept() {
 bool Accept() {
   int window = CurrentWindow();
   if (window == 0) {
-    kv::Post(537);
+    kv::Post(window_error::kAcceptWithoutWindow);
     return false;
   }
   return AcceptOn(window);
@@ -283,12 +285,12 @@ void PostEvent(int event, int field, int thread) {
   std::lock_guard lock(c.mu);
   int target = thread < 0 ? t_thread : thread;
   if (target < 0 || target > kMaxProgramThreads || c.threads[target].windows.empty()) {
-    kv::Post(536);
+    kv::Post(window_error::kNotOpen);
     return;
   }
   WindowState* w = c.Find(c.threads[target].windows.back());
   if (w->kind == WindowKind::kReport) {
-    kv::Post(522);
+    kv::Post(window_error::kEventToReport);
     return;
   }
   w->queue.push_back({event, field, 0});
@@ -299,7 +301,7 @@ void Press(int keycode) {
   Core& c = TheCore();
   std::lock_guard lock(c.mu);
   if (c.keystrokes.size() >= kKeystrokeBuffer) {
-    kv::Post(534);
+    kv::Post(window_error::kTooManyKeystrokes);
     return;
   }
   int window = 0;
@@ -546,10 +548,7 @@ std::string ClipboardText() {
 void SetClipboard(const std::string& text) {
   Backend* backend = TheCore().backend;
   if (!backend) return;
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ')
-    --n;
-  backend->SetClipboardText(text.substr(0, n));
+  backend->SetClipboardText(TrimRight(text));
 }
 
 }  // namespace kv

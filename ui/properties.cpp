@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "runtime/errors.h"
+#include "runtime/text_trim.h"
 #include "runtime/value_stack.h"
 #include "ui/core.h"
 #include "ui/window.h"
+#include "ui/window_errors.h"
 
 namespace kv {
 namespace detail {
@@ -23,7 +25,7 @@ std::string Bool(bool b) {
 
 bool Truth(const std::string& v) {
   std::optional<double> n = ui::ParseNumber(v);
-  return n ? *n != 0 : !ui::TrimRight(v).empty();
+  return n ? *n != 0 : !TrimRight(v).empty();
 }
 
 int Int(const std::string& v) {
@@ -313,7 +315,7 @@ std::string GetLocked(int window, int field, int prop, int index) {
   Core& c = TheCore();
   WindowState* w = c.Find(window);
   if (!w) {
-    kv::Post(536);
+    kv::Post(window_error::kNotOpen);
     return {};
   }
   if (field == 0) return GetWindow(*w, prop, index);
@@ -328,7 +330,7 @@ std::string GetLocked(int window, int field, int prop, int index) {
 void SetUnlocked(int window, int field, int prop, const std::string& value, int index) {
   WithWindow(window, [&](WindowState& w, Notes& notes) {
     if (TheCore().ModalOver(w)) {
-      kv::Post(542);
+      kv::Post(window_error::kOperationWhileModal);
       return;
     }
     if (field == 0) {

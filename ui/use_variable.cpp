@@ -4,6 +4,7 @@
 #include "ui/use_variable.h"
 
 #include "runtime/picture.h"
+#include "runtime/text_trim.h"
 
 #include <atomic>
 #include <cctype>
@@ -16,7 +17,6 @@ namespace kv {
 
 using ui::NumberText;
 using ui::ParseNumber;
-using ui::TrimRight;
 
 UseRef UseRef::Bytes(char* data, size_t width) {
   UseRef r;
@@ -100,13 +100,6 @@ bool UseRef::Set(std::string_view raw) const {
     }
   }
   return false;
-}
-
-std::string ui::TrimRight(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0'))
-    --n;
-  return std::string(text.substr(0, n));
 }
 
 std::optional<double> ui::ParseNumber(std::string_view text) {

@@ -66,8 +66,6 @@ namespace ui {
 // Parses a whole decimal number (leading/trailing blanks allowed; blank is 0).
 std::optional<double> ParseNumber(std::string_view text);
 std::string NumberText(double value);
-// Removes trailing blanks and zero bytes.
-std::string TrimRight(std::string_view text);
 }  // namespace ui
 
 }  // namespace kv

@@ -9,9 +9,11 @@
 #include <cassert>
 
 #include "runtime/errors.h"
+#include "runtime/text_trim.h"
 #include "ui/core.h"
 #include "ui/list_model.h"
 #include "ui/window.h"
+#include "ui/window_errors.h"
 
 namespace kv {
 namespace detail {
@@ -146,17 +148,17 @@ std::string RadioText(const WindowState& w, const ControlState& option, int n) {
 std::string DisplayValue(const ControlState& c, const WindowState& w, const std::string& raw) {
   switch (c.kind) {
     case ControlKind::kCheck:
-      return ui::TrimRight(raw) == ui::TrimRight(c.true_value) ? "1" : "0";
+      return TrimRight(raw) == TrimRight(c.true_value) ? "1" : "0";
     case ControlKind::kOption: {
       std::vector<const ControlState*> radios = Radios(w, IndexOf(w, c));
-      std::string want = ui::TrimRight(raw);
+      std::string want = TrimRight(raw);
       for (size_t i = 0; i < radios.size(); ++i) {
         if (StripMnemonic(radios[i]->text) == want) return std::to_string(i + 1);
       }
       return "0";
     }
     case ControlKind::kText:
-      return ui::TrimRight(raw);
+      return TrimRight(raw);
     case ControlKind::kSheet:
     case ControlKind::kProgress: {
       std::optional<double> v = ui::ParseNumber(raw);
@@ -265,7 +267,7 @@ void FillSnapshot(const WindowState& w, WindowSnapshot* out) {
 }
 
 void PostNotOpen() {
-  kv::Post(536);
+  kv::Post(window_error::kNotOpen);
 }
 
 }  // namespace detail
@@ -318,7 +320,7 @@ bool Window::IsOpen() const {
 bool Window::Open(const std::string& module, const std::string& label) {
   const WindowDef* def = FindWindowDef(module, label);
   if (!def) {
-    kv::Post(529);
+    kv::Post(window_error::kWindowFailed);
     return false;
   }
   return Open(*def);
@@ -332,31 +334,31 @@ bool Window::Open(const WindowDef& def) {
   {
     std::lock_guard lock(c.mu);
     if (id_ != 0 && c.Find(id_)) {
-      kv::Post(535);
+      kv::Post(window_error::kAlreadyOpen);
       return false;
     }
     switch (def.kind) {
       case WindowKind::kApplication:
         if (c.frame != 0) {
-          kv::Post(526);
+          kv::Post(window_error::kFrameActive);
           return false;
         }
         if (c.SystemModal()) {
-          kv::Post(527);
+          kv::Post(window_error::kFrameWhileModal);
           return false;
         }
         break;
       case WindowKind::kMdiChild:
         if (c.frame == 0) {
-          kv::Post(530);
+          kv::Post(window_error::kChildWithoutFrame);
           return false;
         }
         if (c.SystemModal()) {
-          kv::Post(531);
+          kv::Post(window_error::kChildWhileModal);
           return false;
         }
         if (c.windows.at(c.frame).thread == me) {
-          kv::Post(532);
+          kv::Post(window_error::kChildOnFrameThread);
           return false;
         }
         break;
@@ -389,7 +391,7 @@ void Window::Close() {
     std::lock_guard lock(c.mu);
     WindowState* w = c.Find(id_);
     if (!w) {
-      kv::Post(536);
+      kv::Post(window_error::kNotOpen);
       return;
     }
     std::vector<int>& owned = c.threads[w->thread].windows;
@@ -433,7 +435,7 @@ void Window::Select(int field) {
   WithWindow(id_, [&](WindowState& w, Notes& notes) {
     Core& c = TheCore();
     if (c.ModalOver(w)) {
-      kv::Post(542);
+      kv::Post(window_error::kOperationWhileModal);
       return;
     }
     if (field == 0) {
@@ -470,7 +472,7 @@ void Window::Select(int field) {
 void Window::Change(int field, const std::string& value) {
   WithWindow(id_, [&](WindowState& w, Notes& notes) {
     if (TheCore().ModalOver(w)) {
-      kv::Post(542);
+      kv::Post(window_error::kOperationWhileModal);
       return;
     }
     ControlState* control = w.Control(field);
@@ -565,7 +567,7 @@ bool Window::CreateControl(const ControlDef& def, int parent_field) {
   bool created = false;
   WithWindow(id_, [&](WindowState& w, Notes& notes) {
     if (TheCore().ModalOver(w)) {
-      kv::Post(541);
+      kv::Post(window_error::kControlWhileModal);
       return;
     }
     if (def.field != 0 && w.Control(def.field)) return;

@@ -19,8 +19,8 @@
 #include "integrity_fixture.h"
 #include "runtime/bindings.h"
 #include "runtime/profile.h"
-#include "runtime/views/field_bindings.h"
 #include "ui/headless/driver.h"
+#include "views/field_bindings.h"
 
 namespace kv {
 namespace {

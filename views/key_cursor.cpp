@@ -7,15 +7,14 @@
 #include <string>
 
 #include "runtime/errors.h"
-#include "runtime/views/cursor.h"
-#include "runtime/views/range_limits.h"
 #include "storage/file_access.h"
+#include "storage/file_errors.h"
 #include "storage/file_instance.h"
+#include "views/cursor.h"
+#include "views/range_limits.h"
 
 namespace kv {
 namespace {
-
-constexpr int kNotAvailable = 33;
 
 class KeyCursor : public Cursor {
  public:
@@ -85,7 +84,7 @@ class KeyCursor : public Cursor {
   }
   int End() {
     positioned_ = false;
-    return kNotAvailable;
+    return kErrorNotAvailable;
   }
   int Fail(int e) {
     positioned_ = false;

@@ -1,5 +1,5 @@
 // Field bindings; see field_bindings.h.
-#include "runtime/views/field_bindings.h"
+#include "views/field_bindings.h"
 
 #include "runtime/bindings.h"
 #include "storage/file_instance.h"

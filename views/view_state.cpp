@@ -1,11 +1,11 @@
 // Per-thread view states, filter and order texts, and building the cursor chain.
-#include "runtime/views/view_state.h"
+#include "views/view_state.h"
 
 #include <map>
 
 #include "runtime/errors.h"
-#include "runtime/views/range_limits.h"
-#include "runtime/views/view.h"
+#include "views/range_limits.h"
+#include "views/view.h"
 
 namespace kv {
 namespace {

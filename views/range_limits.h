@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "runtime/evaluator.h"
-#include "runtime/views/cursor.h"
 #include "storage/declarations.h"
+#include "views/cursor.h"
 
 namespace kv {
 

@@ -1,21 +1,18 @@
 // The view's driver: one operation code at a time on the calling thread's view state.
-#include "runtime/views/view.h"
+#include "views/view.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
 
 #include "runtime/errors.h"
-#include "runtime/views/view_state.h"
 #include "storage/file_access.h"
+#include "storage/file_errors.h"
 #include "storage/file_instance.h"
+#include "views/view_state.h"
 
 namespace kv {
 namespace {
-
-constexpr int kNotAvailable = 33;
-constexpr int kNotFound = 35;
-constexpr int kNotOpen = 37;
 
 std::atomic<uint64_t> serials{0};
 
@@ -23,7 +20,7 @@ std::atomic<uint64_t> serials{0};
 int ToPrimary(const View& view, int code, DriverCall& call) {
   FileInstance& file = Instance(view.Primary());
   FileDriver& driver = DriverOf(view.Primary());
-  if (!file.driver_object || !driver.IsOpen(file)) return kNotOpen;
+  if (!file.driver_object || !driver.IsOpen(file)) return kErrorFileNotOpen;
   int result = driver.Call(code, file, call);
   int finish = driver.FinishPendingWork(file);
   return (result == 0 || result == kNothingToPost) && finish ? finish : result;
@@ -93,10 +90,10 @@ bool View::Answers(int code) const {
     case view_op::kBuffer:
     case file_op::kDelete:
     case file_op::kPut:
-    case 0x12:
-    case 0x13:
-    case 0x24:
-    case 0x3A:
+    case view_op::kPassOn12h:
+    case view_op::kPassOn13h:
+    case view_op::kPassOn24h:
+    case view_op::kPassOn3Ah:
       return true;
     default:
       return false;
@@ -125,7 +122,7 @@ int View::Call(int code, FileInstance&, DriverCall& call) {
     FileInstance& primary = Instance(primary_);
     if (DriverOf(primary_).Call(file_op::kViewSupport, primary, ask) == 0 && ask.answer)
       return kErrorUnsupportedFunction;
-    if (!primary.driver_object || !DriverOf(primary_).IsOpen(primary)) return kNotOpen;
+    if (!primary.driver_object || !DriverOf(primary_).IsOpen(primary)) return kErrorFileNotOpen;
     ViewState& state = *StateOf(*this, true);
     state.chain.reset();
     state.open = true;
@@ -134,7 +131,7 @@ int View::Call(int code, FileInstance&, DriverCall& call) {
   ViewState* state = StateOf(*this, false);
   if (!state || !state->open) {
     if (code == file_op::kClose) DropState(*this);
-    return kNotOpen;
+    return kErrorFileNotOpen;
   }
   switch (code) {
     case file_op::kClose:
@@ -150,7 +147,7 @@ int View::Call(int code, FileInstance&, DriverCall& call) {
       return 0;
     }
     case file_op::kPositionFile:
-      if (!state->chain) return kNotAvailable;
+      if (!state->chain) return kErrorNotAvailable;
       return state->chain->Position(&call.result);
     case file_op::kRegetFile:
       if (!state->chain) BuildChain(*this, *state);
@@ -163,7 +160,7 @@ int View::Call(int code, FileInstance&, DriverCall& call) {
       DriverCall get;
       get.number = call.number;
       if (int e = ToPrimary(*this, file_op::kGet, get)) return e;
-      if (state->filter && !EvaluateToTruth(*state->filter)) return kNotFound;
+      if (state->filter && !EvaluateToTruth(*state->filter)) return kErrorRecordNotFound;
       return 0;
     }
     case file_op::kRecords: {
@@ -186,7 +183,7 @@ int View::Call(int code, FileInstance&, DriverCall& call) {
           state->current = false;
         }
       }
-      if (e != kNotAvailable) return e;
+      if (e != kErrorNotAvailable) return e;
       call.count = count;
       return 0;
     }

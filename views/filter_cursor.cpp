@@ -1,6 +1,6 @@
 // The filter cursor: reads from the cursor below until the filter is true for the record
 // in the buffer (EvaluateToTruth), or until the read below fails.
-#include "runtime/views/cursor.h"
+#include "views/cursor.h"
 
 namespace kv {
 namespace {

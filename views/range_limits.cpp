@@ -1,5 +1,5 @@
 // Range limits from a filter tree; see range_limits.h.
-#include "runtime/views/range_limits.h"
+#include "views/range_limits.h"
 
 #include <cstdlib>
 #include <optional>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/evaluator.h"
-#include "runtime/views/cursor.h"
+#include "views/cursor.h"
 
 namespace kv {
 

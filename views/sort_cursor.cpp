@@ -9,13 +9,11 @@
 #include <variant>
 
 #include "runtime/string_compare.h"
-#include "runtime/views/cursor.h"
+#include "storage/file_errors.h"
+#include "views/cursor.h"
 
 namespace kv {
 namespace {
-
-constexpr int kNotAvailable = 33;
-constexpr int kNotFound = 35;
 
 using SortValue = std::variant<double, std::string>;
 
@@ -48,7 +46,7 @@ class SortCursor : public Cursor {
     }
     if (next < 0 || next >= long(entries_.size())) {
       Restart();
-      return kNotAvailable;
+      return kErrorNotAvailable;
     }
     at_ = next;
     started_ = true;
@@ -71,7 +69,7 @@ class SortCursor : public Cursor {
         return 0;
       }
     }
-    return kNotFound;  // not a record of the view
+    return kErrorRecordNotFound;  // not a record of the view
   }
   int Reget(std::string_view position) override { return below_->Reget(position); }
 
@@ -92,7 +90,7 @@ class SortCursor : public Cursor {
       }
       entries_.push_back(std::move(entry));
     }
-    if (e != kNotAvailable) return Failed(e);
+    if (e != kErrorNotAvailable) return Failed(e);
     std::stable_sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
       for (size_t i = 0; i < order_.size(); ++i) {
         int c = CompareValues(a.values[i], b.values[i]);

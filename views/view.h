@@ -28,6 +28,12 @@ namespace view_op {
 constexpr int kSkip = 0x31;
 constexpr int kPropertySet = 0x47;
 constexpr int kBuffer = 0x51;
+// Record operations of the primary file that the view passes on without answering them
+// itself, as it passes on DELETE and PUT. The application never sends them.
+constexpr int kPassOn12h = 0x12;
+constexpr int kPassOn13h = 0x13;
+constexpr int kPassOn24h = 0x24;
+constexpr int kPassOn3Ah = 0x3A;
 }  // namespace view_op
 
 constexpr uint32_t kPropertyFilter = 0x7CB8;
