@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/clipboard.h"
 #include "app/procedure.h"
 #include "app/window_placement.h"
 #include "app/windows/main_windows.h"
@@ -32,8 +33,6 @@ FrameSetup& Setup() {
   static FrameSetup* setup = new FrameSetup;  // used until the process ends
   return *setup;
 }
-
-constexpr size_t kClipWorkSize = 10000;
 
 }  // namespace
 
@@ -123,6 +122,10 @@ void Main() {
         break;
     }
     if (Event() != EVENT::Accepted) continue;
+    if (Field() == MAINMENU::FilterClipboard) {
+      FilterClipboard(*clip_work, ClipFilterCaller::kFrame);
+      continue;
+    }
     auto item = Setup().menu.find(Field());
     if (item == Setup().menu.end()) continue;
     if (Start(item->second.procedure, item->second.stack_size) < 0) {

@@ -41,6 +41,11 @@ constexpr int Cancel = 64;
 constexpr int Help = 128;
 }  // namespace BUTTON
 
+// Every text the program puts on the clipboard carries this entry beside the plain text,
+// so that clipboard managers keep it (passwords among it) out of their history.
+constexpr char kClipboardHintFormat[] = "x-kde-passwordManagerHint";
+constexpr char kClipboardHintValue[] = "secret";
+
 struct PopupItem {
   std::string text;  // without the '~', '+' and '-' marks ('&' kept)
   int number = 0;    // 1-based among the non-separator items; 0 for a separator
@@ -166,7 +171,8 @@ class Backend {
   virtual void ShowRequest(const Request& request) = 0;
   // Clipboard text as a block: the text and its terminating zero byte ("" = no text).
   virtual std::string ClipboardBlock() = 0;
-  virtual void SetClipboardText(const std::string& text) = 0;  // "" empties it
+  // Empties the clipboard and places `text` ("" leaves it empty) with the secret hint.
+  virtual void SetClipboardText(const std::string& text) = 0;
   // A pressed keystroke that nothing alerted: the backend types it into the window's
   // focused control as a person's key would.
   virtual void DefaultKey(int window, int field, int keycode) = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/main_frame.h"
+#include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/screenshot.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   kv::ScheduleScreenshot(backend);
 
   kv::RegisterMainWindows();
+  kv::RegisterGeneratePasswordWindows();
   kv::Begin(&backend, kv::ProgramBody);
   app.exec();
   kv::WaitEnd();

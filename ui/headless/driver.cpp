@@ -68,11 +68,21 @@ std::string HeadlessBackend::ClipboardBlock() {
 void HeadlessBackend::SetClipboardText(const std::string& text) {
   std::lock_guard lock(mu_);
   clipboard_ = text.empty() ? std::string() : text + '\0';
+  clipboard_secret_ = !text.empty();
 }
 
 void HeadlessBackend::SetClipboardBlock(const std::string& block) {
   std::lock_guard lock(mu_);
   clipboard_ = block;
+  clipboard_secret_ = false;
+}
+
+std::string HeadlessBackend::ClipboardFormat(const std::string& format) {
+  std::lock_guard lock(mu_);
+  if (clipboard_.empty()) return {};
+  if (format == "text/plain") return clipboard_.substr(0, clipboard_.find('\0'));
+  if (format == kClipboardHintFormat && clipboard_secret_) return kClipboardHintValue;
+  return {};
 }
 
 namespace {
@@ -423,7 +433,7 @@ std::string Driver::Clipboard() {
 }
 
 void Driver::SetClipboard(const std::string& text) {
-  backend_.SetClipboardText(text);
+  backend_.SetClipboardBlock(text.empty() ? std::string() : text + '\0');
 }
 
 }  // namespace kv

@@ -48,6 +48,10 @@ class HeadlessBackend : public Backend {
   void OnRequest(std::function<void(const Request&)> callback);
   std::vector<Notification> Notifications();
   void SetClipboardBlock(const std::string& block);
+  // The clipboard's entry of a format ("text/plain", kClipboardHintFormat); "" when it
+  // has none. Text the program put there carries the secret hint; text set with
+  // SetClipboardBlock (another program's) does not.
+  std::string ClipboardFormat(const std::string& format);
 
  private:
   std::mutex mu_;
@@ -56,6 +60,7 @@ class HeadlessBackend : public Backend {
   std::vector<Notification> notes_;
   std::function<void(const Request&)> on_request_;
   std::string clipboard_;  // "" = no text, else the text and its zero byte
+  bool clipboard_secret_ = false;
 };
 
 class Driver {
@@ -134,6 +139,7 @@ class Driver {
 
   // ---- Clipboard ----
   std::string Clipboard();  // the text up to its zero byte
+  // Text another program put on the clipboard (without the secret hint).
   void SetClipboard(const std::string& text);
 
  private:

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTextCursor>
 #include <QThread>
 #include <QTreeWidget>
 #include <csignal>
@@ -35,6 +37,16 @@ namespace kv {
 namespace {
 
 int g_signal_pipe[2] = {-1, -1};
+
+// Text for the system clipboard with the hint that asks clipboard managers to keep it out
+// of their history (passwords pass through it). The selection (X11's middle-button
+// buffer) is never set here: it follows the person's own selecting, as Qt does.
+QMimeData* SecretText(const QString& text) {
+  auto* data = new QMimeData;
+  data->setText(text);
+  data->setData(QString::fromLatin1(kClipboardHintFormat), QByteArray(kClipboardHintValue));
+  return data;
+}
 
 void OnTerminateSignal(int) {
   char byte = 1;
@@ -72,6 +84,36 @@ QMessageBox::Icon IconFor(int icon) {
 QPrinter& Printer() {
   static QPrinter* printer = new QPrinter;  // the program's printer set-up
   return *printer;
+}
+
+// Cut, copy and paste on a line or text edit, from the Edit menu or the edit's own keys.
+// What is cut or copied goes through SecretText, so that it carries the hint too; a
+// password entry gives nothing away. False when `widget` is not such an edit.
+bool EditAction(QWidget* widget, StdAction action) {
+  if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+    if (action == StdAction::kPaste) {
+      e->paste();
+    } else if (e->echoMode() == QLineEdit::Normal && e->hasSelectedText()) {
+      QGuiApplication::clipboard()->setMimeData(SecretText(e->selectedText()));
+      if (action == StdAction::kCut && !e->isReadOnly()) e->del();
+    }
+    return true;
+  }
+  if (auto* t = qobject_cast<QPlainTextEdit*>(widget)) {
+    QTextCursor cursor = t->textCursor();
+    if (action == StdAction::kPaste) {
+      t->paste();
+    } else if (cursor.hasSelection()) {
+      QString text = cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+      QGuiApplication::clipboard()->setMimeData(SecretText(text));
+      if (action == StdAction::kCut && !t->isReadOnly()) {
+        cursor.removeSelectedText();
+        t->setTextCursor(cursor);
+      }
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -245,19 +287,9 @@ void QtBackend::Apply(const Notification& n) {
     case Change::kArrange:
       view->Arrange(n.action);
       break;
-    case Change::kEditAction: {
-      QWidget* focus = QApplication::focusWidget();
-      if (auto* e = qobject_cast<QLineEdit*>(focus)) {
-        if (n.action == StdAction::kCut) e->cut();
-        if (n.action == StdAction::kCopy) e->copy();
-        if (n.action == StdAction::kPaste) e->paste();
-      } else if (auto* t = qobject_cast<QPlainTextEdit*>(focus)) {
-        if (n.action == StdAction::kCut) t->cut();
-        if (n.action == StdAction::kCopy) t->copy();
-        if (n.action == StdAction::kPaste) t->paste();
-      }
+    case Change::kEditAction:
+      EditAction(QApplication::focusWidget(), n.action);
       break;
-    }
     default:
       break;
   }
@@ -347,7 +379,7 @@ void QtBackend::SetClipboardText(const std::string& text) {
     if (q.isEmpty()) {
       QGuiApplication::clipboard()->clear();
     } else {
-      QGuiApplication::clipboard()->setText(q);
+      QGuiApplication::clipboard()->setMimeData(SecretText(q));
     }
   };
   if (QThread::currentThread() == thread()) {
@@ -461,6 +493,10 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
       int field = view->FieldOf(widget);
       if (field < 0) return false;
       if (InputKey(id, field, code)) return true;
+      if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
+        return EditAction(widget,
+                          key->matches(QKeySequence::Cut) ? StdAction::kCut : StdAction::kCopy);
+      }
       if ((code & 0xFF) == KEY::Enter && field > 0 && view->KindOf(field) == ControlKind::kList) {
         InputAccepted(id, field);
         return true;
