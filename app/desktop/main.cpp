@@ -2,13 +2,35 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "app/generate_password.h"
 #include "app/main_frame.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/screenshot.h"
 #include "ui/threads.h"
+
+namespace {
+
+// What the program runs: its body, or for a screenshot of a window that no menu opens
+// (KEYVORA_SCREENSHOT_PROCEDURE) the runtime's start-up and that window's procedure alone.
+kv::Procedure ProgramToRun() {
+  const char* name = std::getenv("KEYVORA_SCREENSHOT_PROCEDURE");
+  if (!name || !*name) return kv::ProgramBody;
+  if (std::strcmp(name, "GeneratePassword") == 0) {
+    return [] {
+      kv::InitialiseRuntime();
+      kv::GeneratePassword();
+    };
+  }
+  std::fprintf(stderr, "keyvora: no procedure \"%s\" to show\n", name);
+  return kv::ProgramBody;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -25,7 +47,7 @@ int main(int argc, char** argv) {
 
   kv::RegisterMainWindows();
   kv::RegisterGeneratePasswordWindows();
-  kv::Begin(&backend, kv::ProgramBody);
+  kv::Begin(&backend, ProgramToRun());
   app.exec();
   kv::WaitEnd();
   return 0;

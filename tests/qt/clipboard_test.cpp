@@ -1,15 +1,21 @@
 // The system clipboard through the Qt backend: the program's text carries the secret
 // hint beside the plain text, trailing blanks go, an empty text empties the clipboard, and
-// text copied from the program's own entries with their keys gets the hint as well.
+// text copied from the program's own entries with their keys gets the hint as well; the
+// frame's Edit > "Filter Clipboard Contents" cleans what another program put there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 #include <string>
 
+#include "app/main_frame.h"
+#include "app/windows/main_windows.h"
 #include "tests/qt/run_until.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/threads.h"
@@ -73,6 +79,29 @@ TEST(QtClipboard, TextAnEntryCopiesWithItsOwnKeysGetsTheHint) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "copied by keys");
   EXPECT_EQ(Hint(), QByteArray("secret"));
   InputEvent(OpenWindowIds().back(), EVENT::CloseWindow);
+  ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
+  WaitEnd();
+}
+
+TEST(QtClipboard, EditFilterClipboardContentsCleansTheSystemClipboard) {
+  RegisterMainWindows();
+  QtBackend backend;
+  QGuiApplication::clipboard()->setText(QStringLiteral("Hello,\tworld  [1]\n\u00e9t\u00e9"));
+  Begin(&backend, ProgramBody);
+  ASSERT_TRUE(RunUntil([&] { return backend.Frame() != nullptr; }));
+  QAction* filter = nullptr;
+  for (QAction* menu : backend.Frame()->menuBar()->actions()) {
+    if (!menu->menu()) continue;
+    for (QAction* item : menu->menu()->actions())
+      if (item->text() == QStringLiteral("Filter Clipboard Contents")) filter = item;
+  }
+  ASSERT_NE(filter, nullptr);
+  filter->trigger();
+  EXPECT_TRUE(RunUntil([] {
+    return QGuiApplication::clipboard()->text() == QStringLiteral("Hello,world 1t");
+  })) << QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(Hint(), QByteArray("secret"));
+  backend.CloseDown();
   ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
   WaitEnd();
 }

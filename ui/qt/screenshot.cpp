@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/events.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/text_codec.h"
 #include "ui/threads.h"
@@ -66,12 +67,15 @@ void Finish(QtBackend* backend, const QString& path) {
   if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   QTimer::singleShot(100, backend, [backend] {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    backend->CloseDown();
+    if (backend->CloseDown()) return;
+    for (int id : OpenWindowIds())  // a procedure shown without the frame
+      InputEvent(id, EVENT::CloseWindow);
   });
 }
 
 void Steps(QtBackend* backend, const QString& path, int tries) {
-  if (!backend->Frame() || !IsIdle()) {
+  // The frame, or the one procedure that runs instead of it, is up and waits for input.
+  if ((!backend->Frame() && OpenWindowIds().empty()) || !IsIdle()) {
     if (tries > 0) QTimer::singleShot(100, backend, [=] { Steps(backend, path, tries - 1); });
     return;
   }
