@@ -15,24 +15,56 @@
 namespace kv::tool {
 namespace {
 
-constexpr char kUsage[] =
-    "usage:\n"
-    "  kvtool info PATH [--owner TEXT]      tables, their stored definitions, record counts\n"
-    "  kvtool check PATH [--owner TEXT]     full structural check of a data file\n"
-    "  kvtool export LABEL [--order KEYNAME] [--filter EXPR] [--dir DIR]\n"
-    "                                       the records as CSV on standard output;\n"
-    "                                       --filter keeps those for which EXPR is true\n"
-    "                                       (the file's field names are bound)\n"
-    "  kvtool import LABEL FILE.csv [--dir DIR]\n"
-    "                                       adds the records of a CSV file\n"
-    "  kvtool eval [--bind NAME=VALUE]... EXPR\n"
-    "                                       the value of an expression; NAME a string\n"
-    "\n"
+// One entry per command: its usage line(s), then what it does. `kvtool --help` prints
+// every usage line; `kvtool COMMAND --help` prints the command's entry whole.
+struct CommandHelp {
+  std::string_view name;
+  const char* usage;
+  const char* details;
+};
+
+constexpr char kLabels[] =
     "LABEL is an application file: Users, Passwords, PasswordsNew, PasswordsOld, Words,\n"
     "TipOfTheDay. It is found in DIR (default: the working directory) under its own name,\n"
-    "with its own owner text. PATH is a data file (\".QDB\" is added when it has no\n"
-    "extension); --owner gives the owner text of an enciphered file. CSV is UTF-8 with a\n"
-    "header row of field and memo names.\n";
+    "with its own owner text. CSV is UTF-8 with a header row of field and memo names.\n";
+constexpr char kPaths[] =
+    "PATH is a data file (\".QDB\" is added when it has no extension); --owner gives the\n"
+    "owner text of an enciphered file.\n";
+
+constexpr CommandHelp kCommands[] = {
+    {"info", "  kvtool info PATH [--owner TEXT]\n",
+     "Prints the tables of a data file, their stored definitions and record counts.\n"},
+    {"check", "  kvtool check PATH [--owner TEXT]\n",
+     "Checks the whole structure of a data file; exit 1 when it finds faults.\n"},
+    {"export", "  kvtool export LABEL [--order KEYNAME] [--filter EXPR] [--dir DIR]\n",
+     "Writes the records as CSV on standard output, in record order or in the order of\n"
+     "the key KEYNAME; --filter keeps those for which EXPR is true (the file's field names\n"
+     "are bound).\n"},
+    {"import", "  kvtool import LABEL FILE.csv [--dir DIR]\n",
+     "Adds the records of a CSV file, creating the data file when it is missing. A row\n"
+     "that cannot be added is reported with its line number and left out.\n"},
+    {"eval", "  kvtool eval [--bind NAME=VALUE]... EXPR\n",
+     "Prints the value of an expression of the filter language; each --bind makes NAME a\n"
+     "string variable holding VALUE.\n"},
+};
+
+const CommandHelp* FindCommand(std::string_view name) {
+  for (const CommandHelp& command : kCommands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+void PrintUsage(FILE* out) {
+  std::fputs("usage:\n", out);
+  for (const CommandHelp& command : kCommands)
+    std::fputs(command.usage, out);
+  std::fputs(
+      "  kvtool --version\n"
+      "  kvtool COMMAND --help                what COMMAND does\n\n",
+      out);
+  std::fputs(kLabels, out);
+  std::fputs(kPaths, out);
+}
 
 // The engine's internal errors (a page that cannot be decoded) end the run here.
 void ReportDamage(std::string_view, std::string_view text) {
@@ -47,6 +79,27 @@ int Fail(const std::string& line) {
   return 1;
 }
 
+int UsageError(const std::string& line) {
+  std::fprintf(stderr, "kvtool: %s (see kvtool --help)\n", line.c_str());
+  return 2;
+}
+
+int PrintHelp(std::string_view command) {
+  const CommandHelp* help = FindCommand(command);
+  if (!help) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  std::printf("usage:\n%s\n%s", help->usage, help->details);
+  if (command == "export" || command == "import") std::printf("\n%s", kLabels);
+  if (command == "info" || command == "check") std::printf("\n%s", kPaths);
+  if (command == "eval")
+    std::printf(
+        "\nA text that does not parse prints the runtime error's text and exits 1; an error\n"
+        "that halts a program exits 2.\n");
+  return 0;
+}
+
 std::string ErrorLine(const std::string& what, int code) {
   std::string text = MessageText(code);
   while (!text.empty() && text.back() == ' ')
@@ -58,7 +111,12 @@ std::string ErrorLine(const std::string& what, int code) {
 
 int main(int argc, char** argv) {
   using namespace kv::tool;
-  if (argc > 1 && std::string_view(argv[1]) == "eval") return Eval(argc - 2, argv + 2);
+  std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "--version") {
+    std::printf("kvtool %s\n", KEYVORA_VERSION);
+    return 0;
+  }
+  if (first == "eval") return Eval(argc - 2, argv + 2);
   kv::SetFatalBoxHandler(ReportDamage);
   // The runtime's start-up, as the desktop program does it: the national settings (with
   // kvtool's own environment file, if any) define the order of case-insensitive keys,
@@ -67,11 +125,12 @@ int main(int argc, char** argv) {
   kv::SetKeyCollationTransform(&kv::KeyCollation);
   std::vector<std::string_view> positional;
   Options options;
+  bool help = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      help = true;
+      continue;
     }
     std::string* value = arg == "--owner"    ? &options.owner
                          : arg == "--order"  ? &options.order
@@ -79,32 +138,32 @@ int main(int argc, char** argv) {
                          : arg == "--filter" ? &options.filter
                                              : nullptr;
     if (value) {
-      if (i + 1 >= argc) return Fail(std::string(arg) + " needs a value (see kvtool --help)");
+      if (i + 1 >= argc) return UsageError(std::string(arg) + " needs a value");
       *value = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Fail("unknown option " + std::string(arg) + " (see kvtool --help)");
+      return UsageError("unknown option " + std::string(arg));
     } else {
       positional.push_back(arg);
     }
   }
+  if (help) return PrintHelp(positional.empty() ? "" : positional[0]);
   if (positional.empty()) {
-    std::fputs(kUsage, stderr);
+    PrintUsage(stderr);
     return 2;
   }
   options.command = positional[0];
+  if (!FindCommand(options.command) || options.command == "eval")
+    return UsageError("unknown command " + options.command);
   size_t wanted = options.command == "import" ? 3 : 2;
-  bool known = options.command == "info" || options.command == "check" ||
-               options.command == "export" || options.command == "import";
-  if (!known) return Fail("unknown command " + options.command + " (see kvtool --help)");
   if (positional.size() != wanted)
-    return Fail(options.command + ": wrong number of arguments (see kvtool --help)");
+    return UsageError(options.command + ": wrong number of arguments");
   bool files = options.command == "info" || options.command == "check";
-  if (!options.owner.empty() && !files) return Fail("--owner belongs to info and check");
-  if (!options.dir.empty() && files) return Fail("--dir belongs to export and import");
+  if (!options.owner.empty() && !files) return UsageError("--owner belongs to info and check");
+  if (!options.dir.empty() && files) return UsageError("--dir belongs to export and import");
   if (!options.order.empty() && options.command != "export")
-    return Fail("--order belongs to export");
+    return UsageError("--order belongs to export");
   if (!options.filter.empty() && options.command != "export")
-    return Fail("--filter belongs to export");
+    return UsageError("--filter belongs to export");
   bool by_label = options.command == "export" || options.command == "import";
   (by_label ? options.label : options.path) = positional[1];
   if (wanted == 3) options.csv = positional[2];

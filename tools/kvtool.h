@@ -1,8 +1,10 @@
 // kvtool's commands. Each returns the process's exit code: 0 done, 1 a failure (one line
-// on stderr, written by Fail) or faults found by `check`.
+// on stderr, written by Fail) or faults found by `check`, 2 a command line it cannot follow
+// (one line, written by UsageError).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kv::tool {
 
@@ -26,6 +28,12 @@ int Eval(int argc, char** argv);
 
 // Writes "kvtool: <line>" to stderr and returns 1.
 int Fail(const std::string& line);
+// A command line kvtool cannot follow: writes "kvtool: <line> (see kvtool --help)" to
+// stderr and returns 2.
+int UsageError(const std::string& line);
+// Prints the usage of one command (or of all, when `command` is none of them) on stdout;
+// returns 0.
+int PrintHelp(std::string_view command);
 // The text of a file error code ("2 File Not Found" reads "File Not Found").
 std::string ErrorLine(const std::string& what, int code);
 

@@ -44,24 +44,29 @@ int Eval(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (options && arg == "--") {
       options = false;
+    } else if (options && (arg == "--help" || arg == "-h")) {
+      return PrintHelp("eval");
     } else if (options && arg == "--bind") {
-      if (i + 1 >= argc) return Fail("--bind needs NAME=VALUE (see kvtool --help)");
+      if (i + 1 >= argc) return UsageError("--bind needs NAME=VALUE");
       std::string binding;
       if (!ToProgramText(argv[++i], &binding)) return 1;
       size_t equals = binding.find('=');
       if (equals == std::string::npos || equals == 0)
-        return Fail("--bind needs NAME=VALUE, not " + std::string(argv[i]));
+        return UsageError("--bind needs NAME=VALUE, not " + std::string(argv[i]));
       std::string& value = values.emplace_back(binding.substr(equals + 1));
       Bind(binding.substr(0, equals),
            StringVariable(value.data(), static_cast<int32_t>(value.size())));
+    } else if (options && arg.size() > 2 && arg.substr(0, 2) == "--") {
+      // An expression may start with one '-' ("-1"), never with two.
+      return UsageError("unknown option " + std::string(arg));
     } else if (have_expression) {
-      return Fail("eval: one expression only (quote it; see kvtool --help)");
+      return UsageError("eval: one expression only (quote it)");
     } else {
       if (!ToProgramText(arg, &expression)) return 1;
       have_expression = true;
     }
   }
-  if (!have_expression) return Fail("eval: no expression (see kvtool --help)");
+  if (!have_expression) return UsageError("eval: no expression");
   ExprTree tree = ParseExpression(expression);
   if (!tree) {
     std::string text = ErrorText();

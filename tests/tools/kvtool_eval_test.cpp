@@ -88,7 +88,9 @@ TEST_F(KvtoolEvalTest, FailuresSayWhatWentWrong) {
       {"1E5", "", 1, "Invalid expression for EVALUATE\n"},
       {"1.", "", 1, "Invalid expression for EVALUATE\n"},
       {"Nobody + 1", "", 1, "No BIND on variable\n"},
-      {"1", "--bind novalue", 1, "kvtool: --bind needs NAME=VALUE, not novalue\n"},
+      {"1", "--bind novalue", 2,
+       "kvtool: --bind needs NAME=VALUE, not novalue (see kvtool --help)\n"},
+      {"1", "--bnid x=1", 2, "kvtool: unknown option --bnid (see kvtool --help)\n"},
       {"MEMORY(1)", "", 2, "kvtool: Runtime error: No return value from function\n"},
   };
   for (const Failure& f : failures) {
@@ -98,10 +100,10 @@ TEST_F(KvtoolEvalTest, FailuresSayWhatWentWrong) {
     EXPECT_EQ(run.err, f.err) << f.expression;
   }
   Outcome run = Kvtool("eval");
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.err.find("no expression"), std::string::npos) << run.err;
   run = Kvtool("eval 1 2");
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.exit_code, 2);
   run = Kvtool("eval -- -1");  // an expression may start with '-'
   EXPECT_EQ(run.out, "-1\n");
   run = Kvtool("eval -1");

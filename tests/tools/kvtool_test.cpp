@@ -74,7 +74,7 @@ TEST_F(KvtoolTest, ExportWithAFilterWritesOnlyTheMatchingRecords) {
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "kvtool: --filter: No BIND on variable (error 801)\n");
   EXPECT_EQ(Kvtool("import Passwords in.csv --filter 1").err,
-            "kvtool: --filter belongs to export\n");
+            "kvtool: --filter belongs to export (see kvtool --help)\n");
 }
 
 // Every printable character of Windows-1252 (and the five control characters that stand
@@ -214,6 +214,47 @@ TEST_F(KvtoolTest, EveryFailureIsOneLineOnStderrAndANonZeroExit) {
   Outcome help = Kvtool("--help");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("kvtool import LABEL FILE.csv [--dir DIR]"), std::string::npos);
+}
+
+TEST_F(KvtoolTest, EachCommandHasHelpAndAWrongCommandLineExitsTwo) {
+  struct Help {
+    const char* arguments;
+    const char* usage;
+  } helps[] = {
+      {"info --help", "kvtool info PATH [--owner TEXT]"},
+      {"check -h", "kvtool check PATH [--owner TEXT]"},
+      {"export --help", "kvtool export LABEL [--order KEYNAME] [--filter EXPR] [--dir DIR]"},
+      {"import Passwords --help", "kvtool import LABEL FILE.csv [--dir DIR]"},
+      {"eval --help", "kvtool eval [--bind NAME=VALUE]... EXPR"},
+  };
+  for (const Help& h : helps) {
+    Outcome run = Kvtool(h.arguments);
+    EXPECT_EQ(run.exit_code, 0) << h.arguments;
+    EXPECT_EQ(run.err, "") << h.arguments;
+    EXPECT_NE(run.out.find(h.usage), std::string::npos) << h.arguments << ": " << run.out;
+    // Only the command's own usage, not the whole list.
+    EXPECT_EQ(run.out.find("kvtool --version"), std::string::npos) << h.arguments;
+  }
+  Outcome all = Kvtool("--help");
+  for (const Help& h : helps)
+    EXPECT_NE(all.out.find(h.usage), std::string::npos) << h.usage;
+  Outcome version = Kvtool("--version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("kvtool ", 0), 0u) << version.out;
+
+  const char* wrong[] = {
+      "--verbose",    "export Passwords --colour red",         "frobnicate",        "export",
+      "info --owner", "import Passwords x.csv --order KeyURL", "eval --quiet 1 + 1"};
+  for (const char* arguments : wrong) {
+    Outcome run = Kvtool(arguments);
+    EXPECT_EQ(run.exit_code, 2) << arguments;
+    EXPECT_EQ(run.out, "") << arguments;
+    EXPECT_EQ(Lines(run.err), 1u) << arguments << ": " << run.err;
+  }
+  EXPECT_EQ(Kvtool("--verbose").err, "kvtool: unknown option --verbose (see kvtool --help)\n");
+  Outcome bare = Kvtool("");
+  EXPECT_EQ(bare.exit_code, 2);
+  EXPECT_NE(bare.err.find("usage:"), std::string::npos);
 }
 
 TEST_F(KvtoolTest, InfoShowsTablesDefinitionsAndCounts) {
