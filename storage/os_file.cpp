@@ -120,7 +120,8 @@ class PosixFileSystem final : public OsFileSystem {
     bool created = false;
     int fd = ::open(path.c_str(), flags);
     if (fd < 0 && errno == ENOENT && how == OsOpen::kCreate) {
-      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+      // Data files hold records: only their owner may read them, whatever the umask.
+      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
       if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), flags);
       created = fd >= 0;
     }

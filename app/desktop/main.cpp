@@ -1,10 +1,14 @@
-// The desktop program: the application's procedures shown through the Qt backend.
+// The desktop program: the application's procedures shown through the Qt backend, working
+// in the user's data folder.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/desktop/command_line.h"
 #include "app/generate_password.h"
 #include "app/main_frame.h"
 #include "app/windows/generate_password.h"
@@ -33,9 +37,23 @@ kv::Procedure ProgramToRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kv::desktop::KeepMemoryPrivate();
+  if (int code = kv::desktop::HandleCommandLine(argc, argv); code >= 0) return code;
+  // Before Qt starts: a start from the desktop's menu has the home folder as its working
+  // directory, and every data file is opened relative to the working directory.
+  std::string folder_problem = kv::desktop::EnterDataDirectory();
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Keyvora"));
+  QApplication::setApplicationVersion(QStringLiteral(KEYVORA_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("keyvora"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("keyvora")));
+  if (!folder_problem.empty()) {
+    std::fprintf(stderr, "keyvora: %s\n", folder_problem.c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("Keyvora"),
+                          QString::fromLocal8Bit(folder_problem.c_str()));
+    return 1;
+  }
   // The program ends when its first thread ends, not when a window closes.
   QApplication::setQuitOnLastWindowClosed(false);
 
