@@ -7,6 +7,7 @@
 
 #include "app/clipboard.h"
 #include "app/procedure.h"
+#include "app/upgrade_files.h"
 #include "app/window_placement.h"
 #include "app/windows/main_windows.h"
 #include "runtime/errors.h"
@@ -82,7 +83,7 @@ void ProgramBody() {
   InitialiseRuntime();
   const auto& needs_upgrade =
       Setup().needs_upgrade ? Setup().needs_upgrade : PasswordFileNeedsUpgrade;
-  if (needs_upgrade() && Setup().upgrade) Setup().upgrade();
+  if (needs_upgrade()) Setup().upgrade ? Setup().upgrade() : UpgradeFiles();
   Main();
 }
 

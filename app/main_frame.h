@@ -29,9 +29,9 @@ struct MenuProcedure {
 void SetMenuProcedure(int field, MenuProcedure procedure);
 
 // The start-up file test: OPEN the password file (mode 42h); when it answers 47 (the
-// previous record layout), CLOSE it and run `upgrade` before the frame opens. An empty
-// `needs_upgrade` means the real test (PasswordFileNeedsUpgrade); tests may replace it.
-// Without an upgrade procedure the program goes on to the frame.
+// previous record layout), CLOSE it and run the upgrade before the frame opens. Empty
+// functions mean the real ones (PasswordFileNeedsUpgrade, UpgradeFiles); tests may
+// replace them.
 void SetStartupFileCheck(std::function<bool()> needs_upgrade, Procedure upgrade);
 bool PasswordFileNeedsUpgrade();
 

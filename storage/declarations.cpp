@@ -1,4 +1,4 @@
-// The application's six file declarations. Names are held in capitals; every size,
+// The application's file declarations. Names are held in capitals; every size,
 // offset, order and attribute is part of the files' stored definitions.
 #include "storage/declarations.h"
 
@@ -28,6 +28,7 @@ constexpr KeyDeclaration kUsersKeys[] = {{"U_:KEYNAME", kUniqueOptionalNoCase, k
 constexpr FieldDeclaration kPasswordsFields[] = {KV_PASSWORD_FIELDS("P_")};
 constexpr FieldDeclaration kPasswordsNewFields[] = {KV_PASSWORD_FIELDS("PN_")};
 constexpr FieldDeclaration kPasswordsOldFields[] = {KV_PASSWORD_FIELDS("PO_")};
+constexpr FieldDeclaration kPasswordsKeptFields[] = {KV_PASSWORD_FIELDS("PK_")};
 #undef KV_PASSWORD_FIELDS
 
 constexpr int32_t kUserServiceName[] = {1, 2, 4};
@@ -58,6 +59,8 @@ constexpr MemoDeclaration kPasswordsNewMemos[] = {{"PN_:NOTES", kMemoText, 10000
                                                   {"PN_:MORENOTES", kMemoText, 5000}};
 constexpr MemoDeclaration kPasswordsOldMemos[] = {{"PO_:NOTES", kMemoText, 10000},
                                                   {"PO_:MORENOTES", kMemoText, 1000}};
+constexpr MemoDeclaration kPasswordsKeptMemos[] = {{"PK_:NOTES", kMemoText, 10000},
+                                                   {"PK_:MORENOTES", kMemoText, 5000}};
 
 // Words
 constexpr FieldDeclaration kWordsFields[] = {{"W_:WORD", FieldType::kString, 0, 20}};
@@ -101,6 +104,10 @@ constinit const FileDeclaration PasswordsOld = {"PasswordsOld",
                                                 kPasswordsOldFields,
                                                 kPasswordsOldKeys,
                                                 kPasswordsOldMemos};
+// No keys: the records kept here are those the keys of the password file refused.
+constinit const FileDeclaration PasswordsKept = {
+    "PasswordsKept", "PK_", "Kvora_P_Kept",       "", kPasswordsOwner,
+    kEncipheredFile, 240,   kPasswordsKeptFields, {}, kPasswordsKeptMemos};
 constinit const FileDeclaration Words = {
     "Words",         "W_", "kvora_w.qdb", "",         "ibrxehddzsbtjiufhvzvtcugrybea",
     kEncipheredFile, 20,   kWordsFields,  kWordsKeys, {}};

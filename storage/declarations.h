@@ -1,5 +1,5 @@
 // File, key and memo declarations: the static description of each data file, and the
-// application's six declarations.
+// application's declarations.
 //
 // A declaration names the file on disk, its owner text (the cipher key text; empty:
 // not enciphered), its attribute bits, the record layout (fields with type, offset and
@@ -93,6 +93,9 @@ extern const FileDeclaration Users;
 extern const FileDeclaration Passwords;
 extern const FileDeclaration PasswordsNew;
 extern const FileDeclaration PasswordsOld;
+// The password records that the file upgrade could not add to the new password file
+// (their keys collide there), in the current layout and without keys.
+extern const FileDeclaration PasswordsKept;
 extern const FileDeclaration Words;
 extern const FileDeclaration TipOfTheDay;
 

@@ -55,6 +55,7 @@ void RunWithText(int code, const FileDeclaration& file, std::string_view text,
 bool TakesText(int code) {
   switch (code) {
     case file_op::kRename:
+    case file_op::kRenameReplacing:
     case file_op::kSend:
     case file_op::kResetFile:
     case file_op::kResetKey:
@@ -158,6 +159,10 @@ void Remove(const FileDeclaration& file) {
 }
 void Rename(const FileDeclaration& file, std::string_view new_name) {
   RunWithText(file_op::kRename, file, new_name);
+}
+
+void RenameReplacing(const FileDeclaration& file, std::string_view new_name) {
+  RunWithText(file_op::kRenameReplacing, file, new_name);
 }
 
 uint32_t Records(const FileDeclaration& file) {

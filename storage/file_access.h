@@ -44,6 +44,9 @@ void Build(const FileDeclaration& file);
 std::string Name(const FileDeclaration& file);
 void Remove(const FileDeclaration& file);
 void Rename(const FileDeclaration& file, std::string_view new_name);
+// RENAME that replaces a disk file of the new name in one step (the file system's rename,
+// then the folder flushed), so that the name never stands empty, not even in a crash.
+void RenameReplacing(const FileDeclaration& file, std::string_view new_name);
 uint32_t Records(const FileDeclaration& file);
 uint32_t Bytes(const FileDeclaration& file);
 

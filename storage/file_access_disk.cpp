@@ -15,12 +15,14 @@ int RemoveDiskFile(const FileInstance& file) {
   return qdb::FileErrorFromOs(Os().Remove(name.path));
 }
 
-int RenameDiskFile(const FileInstance& file, std::string_view new_name) {
+int RenameDiskFile(const FileInstance& file, std::string_view new_name, bool replace) {
   if (qdb::IsOpen(file)) return kErrorAlreadyOpen;
   qdb::ResolvedName from, to;
   if (int e = qdb::ResolveName(file.declaration.name, &from)) return e;
   if (int e = qdb::ResolveName(new_name, &to)) return e;
-  return qdb::FileErrorFromOs(Os().Rename(from.path, to.path));
+  if (!replace) return qdb::FileErrorFromOs(Os().Rename(from.path, to.path));
+  if (qdb::FileObject::InUse(from) || qdb::FileObject::InUse(to)) return kErrorAlreadyOpen;
+  return qdb::FileErrorFromOs(Os().Replace(from.path, to.path));
 }
 
 }  // namespace kv

@@ -14,7 +14,10 @@ namespace kv {
 // while this instance has it open, or the operating system's error.
 [[nodiscard]] int RemoveDiskFile(const FileInstance& file);
 // Gives the declaration's disk file the name `new_name`; 380 ("File Already Exists")
-// when a file of that name is there already.
-[[nodiscard]] int RenameDiskFile(const FileInstance& file, std::string_view new_name);
+// when a file of that name is there already, unless `replace` asks to put this file in
+// its place in one step. A file of the new name that this program has open is never
+// replaced (52): its open tables would go on with the file that lost the name.
+[[nodiscard]] int RenameDiskFile(const FileInstance& file, std::string_view new_name,
+                                 bool replace = false);
 
 }  // namespace kv

@@ -25,6 +25,7 @@
 //   20    RECORDS(file)                                count
 //   25    REMOVE(file)
 //   26    RENAME(file, name)   text: the new name
+//   27    RENAME, replacing    text: the new name      (a file of that name is replaced)
 //   28    roll back                                    (transactions)
 //   29    SET(file)
 //   2C    SET(key)             key
@@ -69,6 +70,7 @@ constexpr int kPrevious = 0x1F;
 constexpr int kRecords = 0x20;
 constexpr int kRemove = 0x25;
 constexpr int kRename = 0x26;
+constexpr int kRenameReplacing = 0x27;
 constexpr int kRollback = 0x28;
 constexpr int kSetFile = 0x29;
 constexpr int kSetKey = 0x2C;

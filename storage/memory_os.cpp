@@ -134,6 +134,15 @@ int MemoryOs::Rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+int MemoryOs::Replace(const std::string& from, const std::string& to) {
+  auto it = files_.find(Canonical(from, true));
+  if (it == files_.end()) return ENOENT;
+  std::shared_ptr<Node> node = it->second;
+  files_.erase(it);
+  files_[Canonical(to, true)] = std::move(node);
+  return 0;
+}
+
 std::string& MemoryOs::Contents(const std::string& path) {
   auto& slot = files_[Canonical(path, true)];
   if (!slot) slot = std::make_shared<Node>();

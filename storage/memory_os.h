@@ -24,6 +24,7 @@ class MemoryOs final : public OsFileSystem {
   std::string Canonical(const std::string& path) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Replace(const std::string& from, const std::string& to) override;
   int64_t Now() override { return now; }
   uint64_t Ticks() override { return ticks; }
   void Sleep(uint32_t hundredths) override { ticks += hundredths; }

@@ -176,6 +176,12 @@ class PosixFileSystem final : public OsFileSystem {
     return 0;
   }
 
+  int Replace(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    SyncDirectory(to);
+    return 0;
+  }
+
   int64_t Now() override {
     time_t now = ::time(nullptr);
     struct tm local;

@@ -52,6 +52,10 @@ class OsFileSystem {
   [[nodiscard]] virtual int Remove(const std::string& path) = 0;
   // Gives a file another name; EEXIST when a file of that name exists already.
   [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Gives a file another name in one step, replacing a file of that name when there is
+  // one (rename(2)), then flushes the folder: after a crash the name holds either the old
+  // file or the new one, never nothing.
+  [[nodiscard]] virtual int Replace(const std::string& from, const std::string& to) = 0;
   // Local time, seconds since 1 January 1970.
   virtual int64_t Now() = 0;
   // A steady clock in hundredths of a second, and a pause of `hundredths`.

@@ -89,6 +89,11 @@ int FileObject::Acquire(const ResolvedName& name, Access access, std::string_vie
   return 0;
 }
 
+bool FileObject::InUse(const ResolvedName& name) {
+  std::lock_guard lock(g_registry_mutex);
+  return Registry().count(name.identity) != 0;
+}
+
 void FileObject::Release() {
   std::lock_guard lock(g_registry_mutex);
   assert(users_ > 0);

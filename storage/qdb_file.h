@@ -49,6 +49,8 @@ class FileObject {
                                    FileObject** out, uint8_t sharing = kShareDenyNone);
   // Drops one user; the last one closes the disk file.
   void Release();
+  // Whether this program has the disk file of `name` open.
+  static bool InUse(const ResolvedName& name);
   int Users() const { return users_; }
   const std::string& path() const { return path_; }
   bool writable() const { return writable_; }

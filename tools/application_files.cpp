@@ -6,8 +6,8 @@
 namespace kv::tool {
 namespace {
 
-const FileDeclaration* const kFiles[] = {&Users,        &Passwords, &PasswordsNew,
-                                         &PasswordsOld, &Words,     &TipOfTheDay};
+const FileDeclaration* const kFiles[] = {&Users,         &Passwords, &PasswordsNew, &PasswordsOld,
+                                         &PasswordsKept, &Words,     &TipOfTheDay};
 
 }  // namespace
 

@@ -284,6 +284,34 @@ TEST_F(Statements, RemoveAndRenameNameFilesAsOpenDoes) {
   EXPECT_EQ(ErrorCode(), 45);
 }
 
+TEST_F(Statements, ARenameThatReplacesPutsTheFileInPlaceOfTheOneOfThatName) {
+  Create(kOther);
+  Open(kOther, kOpenReadWriteDenyNone);
+  Create(kThing);
+  RenameReplacing(kThing, "data/other");  // not while the file it replaces is open
+  EXPECT_EQ(ErrorCode(), 52);
+  Close(kOther);
+
+  Open(kThing, kOpenReadWriteDenyNone);
+  ClearRecord(Instance(kThing));
+  SetStringField(Instance(kThing), kService, "mail");
+  Add(kThing);
+  ASSERT_EQ(ErrorCode(), 0);
+  Close(kThing);
+  RenameReplacing(kThing, "data/other");  // replaces OTHER.qdb, whatever the case
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_FALSE(os.Exists("/data/Thing.QDB"));
+  EXPECT_FALSE(os.Exists("/data/other.QDB"));
+  Open(kOther, kOpenReadWriteDenyNone);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Records(kOther), 1u);
+  Close(kOther);
+
+  RenameReplacing(kThing, "data/other");  // nothing to rename
+  EXPECT_EQ(ErrorCode(), 2);
+  EXPECT_TRUE(os.Exists("/data/OTHER.qdb"));
+}
+
 TEST_F(Statements, SendTakesItsOptionFromTheStackAndLeavesItsAnswer) {
   Create(kPasswords);
   EXPECT_EQ(Send(kPasswords, "FULLBUILD"), "OFF");  // not open: answered, object released
