@@ -19,9 +19,9 @@ Counters& CountersOf(const FileDeclaration& file) {
 
 }  // namespace
 
-bool AcquireFile(const FileDeclaration& file) {
+bool AcquireFile(const FileDeclaration& file, uint8_t open_mode) {
   int& count = CountersOf(file)[&file];
-  if (count == 0 && !OpenFileChecked(file)) return false;
+  if (count == 0 && !OpenFileChecked(file, true, false, open_mode, false)) return false;
   ++count;
   return true;
 }
@@ -42,8 +42,9 @@ int FileUseCount(const FileDeclaration& file) {
   return it == counters.end() ? 0 : it->second;
 }
 
-FileUse CountedFileUse(const FileDeclaration& file) {
-  return FileUse{std::string(file.label), [&file] { return AcquireFile(file); },
+FileUse CountedFileUse(const FileDeclaration& file, uint8_t open_mode) {
+  return FileUse{std::string(file.label),
+                 [&file, open_mode] { return AcquireFile(file, open_mode); },
                  [&file] { ReleaseFile(file); }};
 }
 

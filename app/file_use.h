@@ -10,18 +10,20 @@
 
 #include "app/procedure.h"
 #include "storage/declarations.h"
+#include "storage/file_access.h"
 
 namespace kv {
 
-// Counts a use of `file`; at the first use opens it through the open-check. False (and
-// nothing counted) when the file could not be opened.
-[[nodiscard]] bool AcquireFile(const FileDeclaration& file);
+// Counts a use of `file`; at the first use opens it through the open-check, in
+// `open_mode`. False (and nothing counted) when the file could not be opened.
+[[nodiscard]] bool AcquireFile(const FileDeclaration& file,
+                               uint8_t open_mode = kOpenReadWriteDenyNone);
 // Gives a use back; the file is closed when its counter comes back to 0.
 void ReleaseFile(const FileDeclaration& file);
 // The calling thread's counter for `file` (the program's for a shared declaration).
 int FileUseCount(const FileDeclaration& file);
 
 // A FileUse for ProcedureScope::UseFile that takes and gives back a counted use.
-FileUse CountedFileUse(const FileDeclaration& file);
+FileUse CountedFileUse(const FileDeclaration& file, uint8_t open_mode = kOpenReadWriteDenyNone);
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 // The password generator.
 #include "app/generate_password.h"
 
+#include "app/file_use.h"
 #include "app/procedure.h"
 #include "app/windows/generate_password.h"
 #include "app/word_list.h"
@@ -82,7 +83,9 @@ void GeneratePassword() {
   int32_t size = Random(6, 8);
   std::string type = FixedWidth(kDefaultType, kPasswordTypeWidth);
   const FileDeclaration& words = WordsFile();
-  if (!proc.UseFile(Passwords) || !proc.UseFile(words)) return;
+  // The word list is only read: an installed one may be read-only for the person.
+  if (!proc.UseFile(Passwords) || !proc.UseFile(CountedFileUse(words, kOpenReadOnlyDenyNone)))
+    return;
   if (!proc.Open(GeneratePasswordWindow())) return;
   Window& w = proc.window();
   w.Use(Size, UseRef::Long(&size));

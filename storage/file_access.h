@@ -27,6 +27,7 @@ namespace kv {
 
 constexpr uint8_t kOpenReadWriteDenyNone = 0x42;  // the application's files
 constexpr uint8_t kOpenReadWriteDenyWrite = 0x22;
+constexpr uint8_t kOpenReadOnlyDenyNone = 0x40;  // files the program only reads
 
 // Runs operation `code` on `file` (its calling thread's instance) by the steps above.
 // `call.key`, `call.mode` and `call.number` are the non-text arguments; text arguments

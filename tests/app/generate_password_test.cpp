@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,9 +23,11 @@
 #include "runtime/errors.h"
 #include "runtime/folders.h"
 #include "runtime/random.h"
+#include "runtime/string_compare.h"
 #include "runtime/text_trim.h"
 #include "storage/file_access.h"
 #include "storage/file_instance.h"
+#include "storage/os_file.h"
 #include "tests/app/config_sandbox.h"
 #include "ui/headless/driver.h"
 #include "ui/window.h"
@@ -244,6 +248,44 @@ TEST_F(GeneratePasswordTest, TheWordDrawFindsAnExistingSizeAndWarnsAboutAMissing
   std::string password = Password();
   EXPECT_NE(std::find(words.begin(), words.end(), password), words.end()) << password;
   ExpectBothFieldsAndTheClipboardHold(password);
+  End();
+}
+
+// A file system on which the word list is read-only, as an installed one is for a person
+// who does not own it (root, who may run the tests, could write it anyway).
+class ReadOnlyWordList : public OsFileSystem {
+ public:
+  ReadOnlyWordList() { SetOs(this); }
+  ~ReadOnlyWordList() override { SetOs(nullptr); }
+  int Open(const std::string& path, OsOpen how, std::unique_ptr<OsFile>* file) override {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (how != OsOpen::kRead && Lower(name) == kWordListName) return EACCES;
+    return RealOs().Open(path, how, file);
+  }
+  int List(const std::string& dir, std::vector<std::string>* names) override {
+    return RealOs().List(dir, names);
+  }
+  std::string Canonical(const std::string& path) override { return RealOs().Canonical(path); }
+  int Remove(const std::string& path) override { return RealOs().Remove(path); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return RealOs().Rename(from, to);
+  }
+  int64_t Now() override { return RealOs().Now(); }
+  uint64_t Ticks() override { return RealOs().Ticks(); }
+  void Sleep(uint32_t hundredths) override { RealOs().Sleep(hundredths); }
+};
+
+TEST_F(GeneratePasswordTest, AWordListThatMayOnlyBeReadIsUsed) {
+  MakeWordList({"horse"});
+  ReadOnlyWordList read_only;
+  int g = OpenGenerator();
+  ASSERT_NE(g, 0);
+  ASSERT_TRUE(d.ChooseRadio(g, Type, 1));
+  ASSERT_TRUE(d.Type(g, Size, "5"));
+  ASSERT_TRUE(d.Click(g, Ok));
+  ASSERT_TRUE(d.WaitIdle());
+  ExpectBothFieldsAndTheClipboardHold("horse");
+  EXPECT_TRUE(MessagesShown().empty());
   End();
 }
 
