@@ -270,6 +270,9 @@ class ReadOnlyWordList : public OsFileSystem {
   int Rename(const std::string& from, const std::string& to) override {
     return RealOs().Rename(from, to);
   }
+  int Replace(const std::string& from, const std::string& to) override {
+    return RealOs().Replace(from, to);
+  }
   int64_t Now() override { return RealOs().Now(); }
   uint64_t Ticks() override { return RealOs().Ticks(); }
   void Sleep(uint32_t hundredths) override { RealOs().Sleep(hundredths); }
