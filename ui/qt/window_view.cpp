@@ -126,7 +126,8 @@ WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
     case WindowKind::kMdiChild: {
       auto* content = new QWidget;
       if (frame_ && frame_->mdi()) {
-        sub_ = frame_->mdi()->addSubWindow(content);
+        area_ = frame_->mdi();
+        sub_ = area_->addSubWindow(content);
         sub_->setAttribute(Qt::WA_DeleteOnClose, false);
         top_ = sub_;
       } else {
@@ -170,7 +171,7 @@ WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
 
 WindowView::~WindowView() {
   closing_ = true;
-  if (sub_ && frame_ && frame_->mdi()) frame_->mdi()->removeSubWindow(sub_);
+  if (sub_ && area_) area_->removeSubWindow(sub_);
   if (top_) delete top_.data();
 }
 
@@ -180,7 +181,7 @@ QMainWindow* WindowView::main_window() const {
 
 QWidget* WindowView::Control(int field) const {
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i] == field && field != 0) return controls_[i];
+    if (fields_[i] == field && field != 0) return controls_[i].data();
   }
   return nullptr;
 }
@@ -195,7 +196,7 @@ ControlKind WindowView::KindOf(int field) const {
 int WindowView::FieldOf(const QObject* widget) const {
   for (const QObject* o = widget; o; o = o->parent()) {
     for (size_t i = 0; i < controls_.size(); ++i) {
-      if (controls_[i] == o) return fields_[i];
+      if (controls_[i].data() == o) return fields_[i];
     }
     if (o == top_ || o == client_) return 0;
   }
@@ -277,12 +278,12 @@ void WindowView::BuildControls(const WindowSnapshot& s) {
   }
   for (size_t i = 0; i < s.controls.size(); ++i) {
     int p = s.controls[i].parent;
-    QWidget* parent = p > 0 && controls_[p - 1] ? controls_[p - 1] : client_.data();
+    QWidget* parent = p > 0 && controls_[p - 1] ? controls_[p - 1].data() : client_.data();
     controls_[i] = MakeControl(s, i, parent);
   }
   // A prompt's mnemonic moves the focus to the control after it.
   for (size_t i = 0; i < s.controls.size(); ++i) {
-    auto* label = qobject_cast<QLabel*>(controls_[i]);
+    auto* label = qobject_cast<QLabel*>(controls_[i].data());
     if (!label || s.controls[i].kind != ControlKind::kPrompt) continue;
     for (size_t j = i + 1; j < s.controls.size(); ++j) {
       if (TakesInput(s.controls[j].kind) || s.controls[j].kind == ControlKind::kList) {
@@ -298,7 +299,7 @@ void WindowView::BuildControls(const WindowSnapshot& s) {
 void WindowView::RebuildControls(const WindowSnapshot& s) {
   Applying guard(applying_);
   for (size_t i = 0; i < controls_.size(); ++i) {
-    if (parents_[i] == 0 && controls_[i]) delete controls_[i];
+    if (parents_[i] == 0 && controls_[i]) delete controls_[i].data();
   }
   controls_.clear();
   BuildControls(s);
@@ -474,7 +475,7 @@ QWidget* WindowView::MakeControl(const WindowSnapshot& s, size_t index, QWidget*
 
 void WindowView::Place(const WindowSnapshot& s, size_t index) {
   const ControlSnapshot& c = s.controls[index];
-  QWidget* w = controls_[index];
+  QWidget* w = controls_[index].data();
   if (!w || c.kind == ControlKind::kTab) return;
   QRect r = ToPixels(c.at);
   QSize hint = w->sizeHint();

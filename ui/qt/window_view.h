@@ -1,6 +1,8 @@
 // One open window of the model as Qt widgets (internal to the Qt backend).
 #pragma once
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -12,8 +14,6 @@
 class QAction;
 class QLabel;
 class QMainWindow;
-class QMdiArea;
-class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QTimer;
@@ -38,7 +38,7 @@ class WindowView : public QObject {
   WindowKind kind() const { return kind_; }
   QWidget* top() const { return top_; }
   QMainWindow* main_window() const;
-  QMdiArea* mdi() const { return mdi_; }
+  QMdiArea* mdi() const { return mdi_.data(); }
   QWidget* Control(int field) const;
   // The field of the control that `widget` belongs to (0 = the window itself), or -1.
   int FieldOf(const QObject* widget) const;
@@ -75,13 +75,17 @@ class WindowView : public QObject {
   WindowView* frame_ = nullptr;
   QPointer<QWidget> top_;     // QMainWindow, QMdiSubWindow or a top-level QWidget
   QPointer<QWidget> client_;  // where controls live
-  QMdiArea* mdi_ = nullptr;
-  QMdiSubWindow* sub_ = nullptr;
+  // Guarded too: the frame's widgets (its MDI area, and the sub-windows in it) may go first.
+  QPointer<QMdiArea> mdi_;   // the frame's own area
+  QPointer<QMdiArea> area_;  // an MDI child: the frame's area it lives in
+  QPointer<QMdiSubWindow> sub_;
   QTimer* timer_ = nullptr;
   Units units_;
   std::vector<QLabel*> zones_;
   std::map<int, QAction*> actions_;
-  std::vector<QWidget*> controls_;  // by snapshot index
+  // By snapshot index. Guarded: an MDI child's widgets go with the frame's when the frame
+  // closes first (at the end of the run), while the child's window is still open.
+  std::vector<QPointer<QWidget>> controls_;
   std::vector<int> fields_;
   std::vector<ControlKind> kinds_;
   std::vector<int> parents_;
