@@ -55,22 +55,27 @@ void OpenMenus(QMainWindow* frame, const QStringList& path) {
   }
 }
 
+// Closes whatever is up, then the program through its normal path: the frame by
+// EVENT:CloseDown, or windows shown before it (the file upgrade) by their close box, and
+// again while the program runs on, since closing one may bring up a message or the frame.
+void CloseAll(QtBackend* backend, int tries) {
+  while (QWidget* popup = QApplication::activePopupWidget())
+    popup->close();
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  if (!backend->CloseDown()) {
+    for (int id : OpenWindowIds())
+      InputEvent(id, EVENT::CloseWindow);
+  }
+  if (tries > 0) QTimer::singleShot(200, backend, [=] { CloseAll(backend, tries - 1); });
+}
+
 void Finish(QtBackend* backend, const QString& path) {
   QScreen* screen = QGuiApplication::primaryScreen();
   QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
   if (shot.isNull() || !shot.save(path, "PNG")) {
     std::fprintf(stderr, "screenshot: could not write %s\n", path.toUtf8().constData());
   }
-  // Close what the steps opened, then the program through its normal path.
-  while (QWidget* popup = QApplication::activePopupWidget())
-    popup->close();
-  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-  QTimer::singleShot(100, backend, [backend] {
-    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    if (backend->CloseDown()) return;
-    for (int id : OpenWindowIds())  // a procedure shown without the frame
-      InputEvent(id, EVENT::CloseWindow);
-  });
+  CloseAll(backend, 50);
 }
 
 void Steps(QtBackend* backend, const QString& path, int tries) {
