@@ -5,7 +5,8 @@ KEYVORA_PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev libgl-dev
-  xvfb xauth openbox
+  xvfb xauth openbox x11-utils xdotool
+  librsvg2-bin dpkg-dev
   clang-format
 )
 
@@ -37,8 +38,12 @@ keyvora_build() {
   local dir=$1 type=$2
   shift 2
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+  # Warnings are errors in the project's own builds (an older build folder gets the
+  # option too).
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKEYVORA_WERROR=ON "$@" >/dev/null
+  elif ! grep -q '^KEYVORA_WERROR:BOOL=ON$' "$dir/CMakeCache.txt"; then
+    cmake -B "$dir" -DKEYVORA_WERROR=ON >/dev/null
   fi
   cmake --build "$dir"
 }
