@@ -43,7 +43,8 @@ void FilterClipboard(std::string& clip_work, ClipFilterCaller caller);
 // Before each event of a window with a "Clipboard Contents:" field `field` (bound to
 // ClipContents): ClipContents takes the clipboard's first 90 characters (blank while the
 // clipboard holds no text) and the field shows them, except while `field` is the event's
-// field or has the focus, where the person may be typing.
+// field or has the focus, where the person may be typing. The password form does not
+// call it for EVENT:Timer.
 void FollowClipboard(Window& window, int field);
 // Accepting the "Clipboard Contents:" field: its text goes on the clipboard.
 void AcceptClipContents();
