@@ -11,23 +11,43 @@
 #include "app/desktop/command_line.h"
 #include "app/generate_password.h"
 #include "app/main_frame.h"
+#include "app/procedure.h"
+#include "app/tips.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
+#include "app/windows/tips.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/screenshot.h"
 #include "ui/threads.h"
 
 namespace {
 
+// The tip form as the tips list opens it for a new tip.
+void AddTip() {
+  kv::CallRequest = kv::REQUEST::Insert;
+  kv::UpdateTips();
+}
+
+// Windows a screenshot may show alone.
+struct ShownAlone {
+  const char* name;
+  void (*procedure)();
+};
+constexpr ShownAlone kShownAlone[] = {{"GeneratePassword", kv::GeneratePassword},
+                                      {"AboutR", kv::AboutR},
+                                      {"BrowseTips", kv::BrowseTips},
+                                      {"UpdateTips", AddTip}};
+
 // What the program runs: its body, or for a screenshot of a window that no menu opens
 // (KEYVORA_SCREENSHOT_PROCEDURE) the runtime's start-up and that window's procedure alone.
 kv::Procedure ProgramToRun() {
   const char* name = std::getenv("KEYVORA_SCREENSHOT_PROCEDURE");
   if (!name || !*name) return kv::ProgramBody;
-  if (std::strcmp(name, "GeneratePassword") == 0) {
-    return [] {
+  for (const ShownAlone& shown : kShownAlone) {
+    if (std::strcmp(name, shown.name) != 0) continue;
+    return [procedure = shown.procedure] {
       kv::InitialiseRuntime();
-      kv::GeneratePassword();
+      procedure();
     };
   }
   std::fprintf(stderr, "keyvora: no procedure \"%s\" to show\n", name);
@@ -65,6 +85,8 @@ int main(int argc, char** argv) {
 
   kv::RegisterMainWindows();
   kv::RegisterGeneratePasswordWindows();
+  kv::RegisterTipsWindows();
+  kv::SetMenuProcedure(kv::MAINMENU::Tips, {kv::AboutR, 25000});
   kv::Begin(&backend, ProgramToRun());
   app.exec();
   kv::WaitEnd();
