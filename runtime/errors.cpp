@@ -47,6 +47,8 @@ FatalBoxHandler g_fatal_box = nullptr;
 HaltHandler g_halt = nullptr;
 std::once_flag g_halt_once;
 bool g_ending = false;
+std::mutex g_cleanups_mu;
+std::vector<HaltCleanup> g_cleanups;
 
 std::string Cut(std::string_view text, size_t max) {
   return std::string(text.substr(0, max));
@@ -67,6 +69,15 @@ void DefaultFatalBox(std::string_view caption, std::string_view text) {
 [[noreturn]] void EndProcess() {
   bool first = !g_ending;
   g_ending = true;
+  if (first) {
+    std::vector<HaltCleanup> cleanups;
+    {
+      std::lock_guard lock(g_cleanups_mu);
+      cleanups = g_cleanups;
+    }
+    for (HaltCleanup cleanup : cleanups)
+      cleanup();
+  }
   if (first && g_halt) {
     try {
       std::call_once(g_halt_once, g_halt);  // a handler that throws leaves the flag unset
@@ -216,6 +227,12 @@ void SetHaltHandler(HaltHandler handler) {
 }
 bool ProgramEnding() {
   return g_ending;
+}
+void AddHaltCleanup(HaltCleanup cleanup) {
+  std::lock_guard lock(g_cleanups_mu);
+  for (HaltCleanup known : g_cleanups)
+    if (known == cleanup) return;
+  g_cleanups.push_back(cleanup);
 }
 
 void Halt(std::string_view caption, std::string_view text) {

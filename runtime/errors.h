@@ -75,5 +75,9 @@ void SetFatalBoxHandler(FatalBoxHandler handler);
 using HaltHandler = void (*)();
 void SetHaltHandler(HaltHandler handler);
 bool ProgramEnding();
+// Work that must be done before the process ends on a halt (temporary files removed):
+// each cleanup runs at every halt, before the halt handler. Adding one twice adds it once.
+using HaltCleanup = void (*)();
+void AddHaltCleanup(HaltCleanup cleanup);
 
 }  // namespace kv

@@ -17,6 +17,7 @@
 #include "runtime/text_trim.h"
 #include "ui/core.h"
 #include "ui/list_format.h"
+#include "ui/report.h"
 #include "ui/window.h"
 #include "ui/window_errors.h"
 
@@ -289,7 +290,9 @@ void PostEvent(int event, int field, int thread) {
     return;
   }
   WindowState* w = c.Find(c.threads[target].windows.back());
-  if (w->kind == WindowKind::kReport) {
+  bool report_control = target == t_thread && field > 0 && !w->Control(field) &&
+                        detail::ThreadReportHasControl(field);
+  if (w->kind == WindowKind::kReport || report_control) {
     kv::Post(window_error::kEventToReport);
     return;
   }

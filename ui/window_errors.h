@@ -5,6 +5,9 @@
 namespace kv::window_error {
 
 constexpr int kEventToReport = 522;         // an event posted to a report's control
+constexpr int kPageRecordTooLarge = 523;    // a report page that cannot be encoded
+constexpr int kPrinterFailed = 524;         // the printer device could not be opened
+constexpr int kReportOpen = 525;            // a report opened again while open
 constexpr int kFrameActive = 526;           // a second application frame
 constexpr int kFrameWhileModal = 527;       // a frame while the system is modal
 constexpr int kFrameFailed = 528;           // a frame that could not open otherwise
