@@ -98,7 +98,7 @@ bool NextEvent(WindowState& w, QueuedEvent* out) {
 // Makes `ev` the current event; returns the standard action to carry out, if any.
 StdAction Deliver(WindowState& w, QueuedEvent ev, Notes& notes) {
   StdAction action = StdAction::kNone;
-  if (ev.code == EVENT::Accepted && ev.field > 0) {
+  if (ev.code == EVENT::Accepted && ev.field > 0 && w.Control(ev.field)) {
     if (ControlState* c = w.Control(ev.field)) {
       if (ev.has_value) c->value = ev.value;
       if (!TakeBack(w, *c)) {
@@ -107,7 +107,7 @@ StdAction Deliver(WindowState& w, QueuedEvent ev, Notes& notes) {
       }
       notes.Add(Change::kControl, w.id, ev.field);
     }
-  } else if (ev.code == EVENT::Accepted && ev.field < 0) {
+  } else if (ev.code == EVENT::Accepted && ev.field != 0) {
     if (const MenuSnapshot* m = w.MenuItem(ev.field)) action = m->action;
   } else if (ev.code == EVENT::CloseDown) {
     w.queue.push_front({EVENT::CloseWindow, 0, 0});
@@ -408,12 +408,11 @@ bool InputAccepted(int window, int field) {
   WindowState* w = InputTarget(c, window);
   if (!w) return false;
   QueuedEvent ev{EVENT::Accepted, field, 0};
-  if (field > 0) {
-    const ControlState* control = w->Control(field);
-    if (!control || !Focusable(*w, *control)) return false;
+  if (const ControlState* control = w->Control(field)) {
+    if (!Focusable(*w, *control)) return false;
     ev.has_value = true;
     ev.value = control->value;
-  } else if (field < 0) {
+  } else if (field != 0) {
     const MenuSnapshot* m = w->MenuItem(field);
     if (!m || !m->enabled || m->submenu) return false;
   }

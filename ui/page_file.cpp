@@ -182,6 +182,14 @@ bool ReadPageFile(const std::string& path, PageHeader* header, PagePicture* page
   return DecodePicture(std::string_view(bytes).substr(kPageHeaderSize), page);
 }
 
+bool PagePictureUnits(const std::string& path, int* width, int* height) {
+  PageHeader header;
+  if (path.empty() || !ReadPageHeader(path, &header)) return false;
+  *width = header.right * kPageUnitsPerInchX / header.units_per_inch;
+  *height = header.bottom * kPageUnitsPerInchY / header.units_per_inch;
+  return true;
+}
+
 void RemovePageFile(const std::string& path) {
   LivePages& live = Live();
   std::lock_guard lock(live.mu);

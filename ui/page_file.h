@@ -54,6 +54,12 @@ std::string WritePageFile(const PageHeader& header, const PagePicture& page);
 // Reads only the header (the natural size of a page picture).
 [[nodiscard]] bool ReadPageHeader(const std::string& path, PageHeader* header);
 
+// A page picture's own size on screen, in dialog units: the sheet at 64 units per inch
+// across and 56 down (a page at 100 percent). False when `path` is not a page file.
+constexpr int kPageUnitsPerInchX = 64;
+constexpr int kPageUnitsPerInchY = 56;
+bool PagePictureUnits(const std::string& path, int* width, int* height);
+
 // Removes a page file this program made (the name is forgotten either way).
 void RemovePageFile(const std::string& path);
 // Removes every page file this program made and has not removed.

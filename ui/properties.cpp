@@ -319,12 +319,9 @@ std::string GetLocked(int window, int field, int prop, int index) {
     return {};
   }
   if (field == 0) return GetWindow(*w, prop, index);
-  if (field < 0) {
-    const MenuSnapshot* m = w->MenuItem(field);
-    return m ? GetMenu(*m, prop) : std::string();
-  }
-  const ControlState* control = w->Control(field);
-  return control ? GetControl(*control, prop, index) : std::string();
+  if (const ControlState* control = w->Control(field)) return GetControl(*control, prop, index);
+  const MenuSnapshot* m = w->MenuItem(field);
+  return m ? GetMenu(*m, prop) : std::string();
 }
 
 void SetUnlocked(int window, int field, int prop, const std::string& value, int index) {
@@ -335,7 +332,7 @@ void SetUnlocked(int window, int field, int prop, const std::string& value, int 
     }
     if (field == 0) {
       if (SetWindow(w, prop, value, index)) notes.Add(Change::kWindow, window);
-    } else if (field < 0) {
+    } else if (!w.Control(field)) {
       MenuSnapshot* m = w.MenuItem(field);
       if (m && SetMenu(*m, prop, value)) notes.Add(Change::kMenu, window, field);
     } else if (ControlState* control = w.Control(field)) {

@@ -89,8 +89,10 @@ struct Rect {
 struct MenuDef {
   std::string text;    // '&' marks the mnemonic; "" with separator = true is a line
   std::string status;  // status-bar text while the item is highlighted
-  int field = 0;       // negative field number; 0 for a separator
-  int hotkey = 0;      // key code (Ctrl+P = KEY::Ctrl | 'P')
+  // Negative field number (0 for a separator). A window may number its menu items with
+  // positive numbers instead, as long as no control of it has the same number.
+  int field = 0;
+  int hotkey = 0;  // key code (Ctrl+P = KEY::Ctrl | 'P')
   StdAction action = StdAction::kNone;
   bool separator = false;
   bool window_list = false;    // this menu lists the open MDI children
@@ -106,7 +108,8 @@ struct ControlDef {
   std::string tip;      // tool tip
   std::string status;   // status-bar text while the control has the focus
   std::string format;   // list format string
-  Rect at;              // dialog units, relative to the window's client area
+  Rect at;              // dialog units, relative to the window's client area; an image
+                        // without a size takes its picture's (a report page's sheet)
   int range_low = 0;    // spin boxes, progress bars
   int range_high = 0;
   std::string true_value = "1";  // check box: the use variable's value when checked

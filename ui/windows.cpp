@@ -12,6 +12,7 @@
 #include "runtime/text_trim.h"
 #include "ui/core.h"
 #include "ui/list_model.h"
+#include "ui/page_file.h"
 #include "ui/window.h"
 #include "ui/window_errors.h"
 
@@ -27,7 +28,7 @@ ControlState* WindowState::Control(int field) {
 }
 
 MenuSnapshot* WindowState::MenuItem(int field) {
-  if (field >= 0) return nullptr;
+  if (field == 0) return nullptr;
   for (MenuSnapshot& m : menu) {
     if (m.field == field) return &m;
   }
@@ -69,6 +70,10 @@ ControlState FromDef(const ControlDef& d, int parent) {
       break;
     case ControlKind::kSpin:
       c.value = std::to_string(d.range_low);
+      break;
+    case ControlKind::kImage:
+      // An image without a size takes its picture's own (a report page's sheet).
+      if (d.at.width == 0 && d.at.height == 0) PagePictureUnits(d.text, &c.at.width, &c.at.height);
       break;
     default:
       break;

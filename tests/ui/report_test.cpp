@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
+#include "tests/ui/sample_report.h"
 #include "ui/headless/driver.h"
 #include "ui/page_file.h"
 #include "ui/report.h"
@@ -18,40 +19,22 @@
 namespace kv {
 namespace {
 
-// Page files go to a directory of the test's own, which must be empty at the end.
+using testing::kSampleAcross;
+using testing::kSampleLine;
+using testing::kSampleNoteText;
+using testing::kSampleTall;
+using testing::kSampleText;
+
+// Page files go to a directory of the test's own, which must be empty at the end; the
+// printer is a built-in sheet of the test's own.
 class ReportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/kvreportXXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    dir_ = dir;
-    const char* old = std::getenv("TMPDIR");
-    old_tmpdir_ = old ? old : "";
-    ::setenv("TMPDIR", dir_.c_str(), 1);
-    SetPrintDevice(&device_);
-  }
-  void TearDown() override {
-    SetPrintDevice(nullptr);
-    if (old_tmpdir_.empty()) {
-      ::unsetenv("TMPDIR");
-    } else {
-      ::setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    }
-    for (const std::string& f : Files())
-      ::unlink((dir_ + "/" + f).c_str());
-    ::rmdir(dir_.c_str());
-  }
-  std::vector<std::string> Files() {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir_.c_str())) {
-      while (dirent* e = ::readdir(d))
-        if (e->d_name[0] != '.') names.push_back(e->d_name);
-      ::closedir(d);
-    }
-    return names;
-  }
+  void SetUp() override { SetPrintDevice(&device_); }
+  void TearDown() override { SetPrintDevice(nullptr); }
+  std::vector<std::string> Files() { return pages_dir_.Files(); }
+  static const ReportDef& TestReport() { return testing::SampleReport(); }
 
-  std::string dir_, old_tmpdir_;
+  testing::PageDirectory pages_dir_;
   BuiltinPrintDevice device_;
 };
 
@@ -74,51 +57,6 @@ std::vector<PagePicture> ReadPages(PageQueue& pages) {
   return out;
 }
 
-// A title and a page number on every page, one detail line per record (0.25 inch), and
-// a detail band with a wrapping note (the band grows with it).
-enum { kLineBand = 1, kNoteBand = 2, kAcrossBand = 3, kName = 10, kNote = 11 };
-const ReportDef& TestReport() {
-  static const ReportDef def{
-      .name = "TEST$REPORT",
-      .title = "Test report",
-      .font = {.face = "Arial", .size = 10},
-      .detail_area = {0, 1000, 7500, 8000},
-      .bands =
-          {
-              BandDef{.kind = BandKind::kHeader,
-                      .at = {0, 500, 7500, 300},
-                      .controls = {ReportControlDef{.kind = ControlKind::kPrompt,
-                                                    .text = "Title",
-                                                    .at = {0, 0, 4000, 250},
-                                                    .font = {.style = FONT::Bold}}}},
-              BandDef{.kind = BandKind::kDetail,
-                      .field = kLineBand,
-                      .at = {0, 0, 7500, 250},
-                      .controls = {ReportControlDef{.kind = ControlKind::kString,
-                                                    .field = kName,
-                                                    .picture = "@s20",
-                                                    .at = {0, 0, 3000, 250}}}},
-              BandDef{.kind = BandKind::kDetail,
-                      .field = kNoteBand,
-                      .at = {0, 0, 7500, 250},
-                      .controls = {ReportControlDef{.kind = ControlKind::kText,
-                                                    .field = kNote,
-                                                    .at = {500, 0, 3000, 250}},
-                                   ReportControlDef{.kind = ControlKind::kBox,
-                                                    .at = {0, 0, 7500, 20000}}}},
-              BandDef{.kind = BandKind::kDetail,
-                      .field = kAcrossBand,
-                      .at = {0, 0, 2500, 250},
-                      .across = true,
-                      .controls = {ReportControlDef{.kind = ControlKind::kString, .field = kName, .at = {0, 0, 2500, 250}}}},
-              BandDef{.kind = BandKind::kFooter,
-                      .at = {0, 9500, 7500, 250},
-                      .controls = {ReportControlDef{.kind = ControlKind::kString, .picture = "pPage <<<#p", .at = {6000, 0, 1500, 250}, .align = TextAlign::kRight, .page_number = true}}},
-          },
-  };
-  return def;
-}
-
 TEST_F(ReportTest, HeaderOfUnequalResolutionsIsInTheLargerOneAndVerifies) {
   // 300 across and 600 down: the width is scaled up to 600 per inch.
   BuiltinPrintDevice device(
@@ -127,13 +65,13 @@ TEST_F(ReportTest, HeaderOfUnequalResolutionsIsInTheLargerOneAndVerifies) {
   PageQueue pages;
   Report report;
   ASSERT_TRUE(report.Open(TestReport(), &pages.queue));
-  report.Print(kLineBand);
+  report.Print(kSampleLine);
   report.EndPage();
   ASSERT_EQ(pages.Names().size(), 1u);
   std::string path = pages.Names()[0];
 
   // The file: in TMPDIR, named ZPH..., private to the user.
-  EXPECT_EQ(path.rfind(dir_ + "/ZPH", 0), 0u) << path;
+  EXPECT_EQ(path.rfind(pages_dir_.path() + "/ZPH", 0), 0u) << path;
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
@@ -158,7 +96,7 @@ TEST_F(ReportTest, HeaderOfUnequalResolutionsIsInTheLargerOneAndVerifies) {
   PagePicture page;
   ASSERT_TRUE(ReadPageFile(path, &header, &page));
   ASSERT_FALSE(page.items.empty());
-  EXPECT_EQ(page.items[0].text, "Title");
+  EXPECT_EQ(page.items[0].text, "Sample Report Title");
   EXPECT_EQ(page.items[0].x, 150);
   EXPECT_EQ(page.items[0].y, 150 + 300);
 
@@ -239,11 +177,11 @@ TEST_F(ReportTest, PagesBreakWhenABandDoesNotFitAndCarryTheirNumbers) {
   {
     Report report;
     ASSERT_TRUE(report.Open(TestReport(), &pages.queue));
-    report.Use(kName, UseRef::Bytes(name, sizeof name));
+    report.Use(kSampleText, UseRef::Bytes(name, sizeof name));
     // 8 inches of detail area hold 32 lines of a quarter inch: 100 lines fill 4 pages.
     for (int i = 1; i <= 100; ++i) {
       std::snprintf(name, sizeof name, "Record %-12d", i);
-      report.Print(kLineBand);
+      report.Print(kSampleLine);
     }
     report.EndPage();
     EXPECT_EQ(report.pages(), 4);
@@ -253,7 +191,7 @@ TEST_F(ReportTest, PagesBreakWhenABandDoesNotFitAndCarryTheirNumbers) {
     for (int p = 0; p < 4; ++p) {
       std::vector<std::string> texts = Texts(read[p]);
       ASSERT_GE(texts.size(), 2u);
-      EXPECT_EQ(texts.front(), "Title");
+      EXPECT_EQ(texts.front(), "Sample Report Title");
       EXPECT_EQ(texts.back(), "Page    " + std::to_string(p + 1));
       for (size_t i = 1; i + 1 < texts.size(); ++i)
         EXPECT_EQ(texts[i], "Record " + std::to_string(next++));
@@ -274,20 +212,22 @@ TEST_F(ReportTest, ABandTallerThanAPageIsCutBetweenLinesAndLosesNone) {
   char name[20] = "Before";
   Report report;
   ASSERT_TRUE(report.Open(TestReport(), &pages.queue));
-  report.Use(kName, UseRef::Bytes(name, sizeof name));
-  report.Use(kNote, UseRef::String(&note, note.size()));
-  report.Print(kLineBand);
-  report.Print(kNoteBand);  // does not fit below "Before": a new page, then cut
+  report.Use(kSampleText, UseRef::Bytes(name, sizeof name));
+  report.Use(kSampleNoteText, UseRef::String(&note, note.size()));
+  report.Print(kSampleLine);
+  report.Print(kSampleTall);  // does not fit below "Before": a new page, then cut
   report.EndPage();
   std::vector<PagePicture> read = ReadPages(pages);
   ASSERT_GE(read.size(), 3u);
-  EXPECT_EQ(Texts(read[0]), (std::vector<std::string>{"Title", "Before", "Page    1"}));
+  EXPECT_EQ(Texts(read[0]),
+            (std::vector<std::string>{"Sample Report Title", "Before", "Page    1"}));
   // Every word of the note, in order, across the pages; no text run crosses the detail
   // area's foot (0.25 + 1 + 8 inches at 600 per inch).
   std::string joined;
   for (size_t p = 1; p < read.size(); ++p) {
     for (const PictureItem& item : read[p].items) {
-      if (item.op != PictureOp::kText || item.text == "Title" || item.text.rfind("Page", 0) == 0)
+      if (item.op != PictureOp::kText || item.text == "Sample Report Title" ||
+          item.text.rfind("Page", 0) == 0)
         continue;
       EXPECT_LE(item.bottom(), 150 + 9 * 600) << item.text;
       joined += item.text + " ";
@@ -311,10 +251,10 @@ TEST_F(ReportTest, AcrossBandsFillALineThenWrapToTheNext) {
   char name[20];
   Report report;
   ASSERT_TRUE(report.Open(TestReport(), &pages.queue));
-  report.Use(kName, UseRef::Bytes(name, sizeof name));
+  report.Use(kSampleText, UseRef::Bytes(name, sizeof name));
   for (int i = 0; i < 4; ++i) {
     std::snprintf(name, sizeof name, "%-19c", 'A' + i);
-    report.Print(kAcrossBand);  // 2.5 inches wide: three to a 7.5-inch line
+    report.Print(kSampleAcross);  // 2.5 inches wide: three to a 7.5-inch line
   }
   report.EndPage();
   std::vector<PagePicture> read = ReadPages(pages);
@@ -333,10 +273,10 @@ TEST_F(ReportTest, PreviewOffPrintsTheCollectedPagesInOrderPassingOverUnreadable
   Report report;
   ASSERT_TRUE(report.Open(TestReport(), &pages.queue));
   EXPECT_EQ(report.Get(PROP::PreviewOff), "0");
-  report.Use(kName, UseRef::Bytes(name, sizeof name));
+  report.Use(kSampleText, UseRef::Bytes(name, sizeof name));
   for (int i = 1; i <= 70; ++i) {
     std::snprintf(name, sizeof name, "R%-18d", i);
-    report.Print(kLineBand);
+    report.Print(kSampleLine);
   }
   report.EndPage();
   ASSERT_EQ(pages.Names().size(), 3u);
@@ -344,7 +284,7 @@ TEST_F(ReportTest, PreviewOffPrintsTheCollectedPagesInOrderPassingOverUnreadable
   ::unlink(pages.Names()[1].c_str());  // page 2 can no longer be loaded
   report.Set(PROP::PreviewOff, 1);
   EXPECT_EQ(report.Get(PROP::PreviewOff), "1");
-  EXPECT_EQ(device_.Jobs(), std::vector<std::string>{"Test report"});
+  EXPECT_EQ(device_.Jobs(), std::vector<std::string>{"Sample report"});
   std::vector<PagePicture> printed = device_.Pages();
   ASSERT_EQ(printed.size(), 2u);
   EXPECT_EQ(Texts(printed[0]).back(), "Page    1");
@@ -359,17 +299,18 @@ TEST_F(ReportTest, WithoutPreviewPagesGoStraightToThePrinter) {
   Report report;
   ASSERT_TRUE(report.Open(TestReport()));
   EXPECT_EQ(report.Get(PROP::PreviewOff), "1");
-  report.Use(kName, UseRef::Bytes(name, sizeof name));
-  report.Print(kLineBand);
+  report.Use(kSampleText, UseRef::Bytes(name, sizeof name));
+  report.Print(kSampleLine);
   report.Close();  // finishes the last page
   ASSERT_EQ(device_.Pages().size(), 1u);
-  EXPECT_EQ(Texts(device_.Pages()[0]), (std::vector<std::string>{"Title", "Only", "Page    1"}));
+  EXPECT_EQ(Texts(device_.Pages()[0]),
+            (std::vector<std::string>{"Sample Report Title", "Only", "Page    1"}));
   EXPECT_TRUE(Files().empty());
 
   // A job the system refuses marks the report failed; nothing is printed.
   device_.SetRefuseJobs(true);
   ASSERT_TRUE(report.Open(TestReport()));
-  report.Print(kLineBand);
+  report.Print(kSampleLine);
   report.Close();
   EXPECT_TRUE(report.failed());
   EXPECT_EQ(device_.Pages().size(), 1u);
@@ -382,7 +323,7 @@ TEST_F(ReportTest, Errors) {
     return ErrorCode();
   };
   Report report;
-  EXPECT_EQ(error_of([&] { report.Print(kLineBand); }), 538);  // not open
+  EXPECT_EQ(error_of([&] { report.Print(kSampleLine); }), 538);  // not open
   EXPECT_EQ(error_of([&] { report.EndPage(); }), 539);
   ASSERT_TRUE(report.Open(TestReport()));
   EXPECT_EQ(error_of([&] { report.Open(TestReport()); }), 525);
@@ -405,7 +346,7 @@ TEST_F(ReportTest, AnEventPostedToAReportControlIsRefused) {
     Report report;
     ASSERT_TRUE(report.Open(TestReport()));
     Clear();
-    PostEvent(EVENT::Accepted, kName);  // a control of the report
+    PostEvent(EVENT::Accepted, kSampleText);  // a control of the report
     codes.push_back(ErrorCode());
     Clear();
     PostEvent(EVENT::Accepted, 1);  // the window's own button
@@ -422,9 +363,9 @@ TEST_F(ReportTest, AHaltRemovesThePageFilesOfOpenReports) {
         PageQueue pages;
         Report report;
         if (!report.Open(TestReport(), &pages.queue)) std::_Exit(3);
-        report.Print(kLineBand);
+        report.Print(kSampleLine);
         report.EndPage();
-        report.Print(kLineBand);
+        report.Print(kSampleLine);
         report.EndPage();
         if (Files().size() != 2) std::_Exit(4);
         Fatal(525);

@@ -252,23 +252,17 @@ std::string Driver::Value(int window, int field) {
 std::string Driver::Text(int window, int field) {
   std::optional<WindowSnapshot> w = Window(window);
   if (!w) return {};
-  if (field < 0) {
-    const MenuSnapshot* m = w->MenuItem(field);
-    return m ? m->text : std::string();
-  }
-  const ControlSnapshot* c = w->Control(field);
-  return c ? c->text : std::string();
+  if (const ControlSnapshot* c = w->Control(field)) return c->text;
+  const MenuSnapshot* m = w->MenuItem(field);
+  return m ? m->text : std::string();
 }
 
 bool Driver::Enabled(int window, int field) {
   std::optional<WindowSnapshot> w = Window(window);
   if (!w) return false;
-  if (field < 0) {
-    const MenuSnapshot* m = w->MenuItem(field);
-    return m && m->enabled;
-  }
-  const ControlSnapshot* c = w->Control(field);
-  return c && c->enabled;
+  if (const ControlSnapshot* c = w->Control(field)) return c->enabled;
+  const MenuSnapshot* m = w->MenuItem(field);
+  return m && m->enabled;
 }
 
 bool Driver::Post(int window, int event, int field) {
@@ -354,6 +348,9 @@ bool Driver::Key(int window, int keycode, int field) {
   std::optional<WindowSnapshot> w = Window(window);
   if (!w) return false;
   if (field == 0) field = w->focus;
+  // Nobody clicks or types on a control that is hidden or disabled.
+  const ControlSnapshot* c = w->Control(field);
+  if (c && (c->hidden || !c->enabled)) return false;
   if (InputKey(window, field, keycode)) return true;
   backend_.DefaultKey(window, field, keycode);
   return true;

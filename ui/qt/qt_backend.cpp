@@ -18,8 +18,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -30,6 +28,7 @@
 
 #include "ui/events.h"
 #include "ui/qt/list_view.h"
+#include "ui/qt/qt_printer.h"
 #include "ui/qt/text_codec.h"
 #include "ui/qt/window_view.h"
 
@@ -79,11 +78,6 @@ QMessageBox::Icon IconFor(int icon) {
     default:
       return QMessageBox::NoIcon;
   }
-}
-
-QPrinter& Printer() {
-  static QPrinter* printer = new QPrinter;  // the program's printer set-up
-  return *printer;
 }
 
 // Cut, copy and paste on a line or text edit, from the Edit menu or the edit's own keys.
@@ -183,8 +177,9 @@ int KeyCodeFor(int qt_key, Qt::KeyboardModifiers modifiers) {
   return key;
 }
 
-QtBackend::QtBackend() {
+QtBackend::QtBackend() : printer_(std::make_unique<qt::QtPrintDevice>(this)) {
   qApp->installEventFilter(this);
+  SetPrintDevice(printer_.get());
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
     CloseDown();  // the desktop session ends: close through the normal path
   });
@@ -202,6 +197,7 @@ QtBackend::QtBackend() {
 }
 
 QtBackend::~QtBackend() {
+  SetPrintDevice(nullptr);
   qApp->removeEventFilter(this);
   views_.clear();
 }
@@ -353,9 +349,7 @@ void QtBackend::Show(const Request& r) {
       break;
     }
     case RequestKind::kPrintSetup: {
-      QPrintDialog dialog(&Printer(), parent);
-      dialog.setWindowTitle(QStringLiteral("Print Setup"));
-      Answer(r.id, dialog.exec() == QDialog::Accepted ? 1 : 0);
+      Answer(r.id, qt::RunPrintSetup(parent) ? 1 : 0);
       break;
     }
   }

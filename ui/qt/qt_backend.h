@@ -29,8 +29,9 @@ class QMainWindow;
 class QWidget;
 
 namespace kv::qt {
+class QtPrintDevice;
 class WindowView;
-}
+}  // namespace kv::qt
 
 namespace kv {
 
@@ -72,6 +73,7 @@ class QtBackend : public QObject, public Backend {
   qt::WindowView* View(int window) const;
 
   std::map<int, std::unique_ptr<qt::WindowView>> views_;
+  std::unique_ptr<qt::QtPrintDevice> printer_;  // the chosen printer, for reports
   int frame_ = 0;
   int signal_fd_ = -1;
 };

@@ -37,6 +37,7 @@
 #include "images/picture_file.h"
 #include "ui/events.h"
 #include "ui/qt/list_view.h"
+#include "ui/qt/page_painting.h"
 #include "ui/qt/text_codec.h"
 
 namespace kv::qt {
@@ -525,10 +526,15 @@ void WindowView::FillControl(const ControlSnapshot& c, QWidget* w) {
       }
     }
   } else if (auto* label = qobject_cast<QLabel*>(w); label && c.kind == ControlKind::kImage) {
-    // The picture is decoded again only when the control names another one.
-    if (label->property("kv_picture").toString() != text) {
-      label->setProperty("kv_picture", text);
-      QImage picture = LoadPicture(c.text);
+    // The picture is decoded again only when the control names another one; a report
+    // page is drawn again at each new size.
+    QSize size = ToPixels(c.at).size();
+    bool page = qt::IsPageFile(c.text);
+    QString key =
+        page ? text + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height()) : text;
+    if (label->property("kv_picture").toString() != key) {
+      label->setProperty("kv_picture", key);
+      QImage picture = page ? qt::PageFileImage(c.text, size) : LoadPicture(c.text);
       if (picture.isNull()) {
         label->clear();
       } else {
