@@ -110,6 +110,7 @@ struct ControlSnapshot {
   bool hidden = false;
   bool read_only = false;
   bool default_button = false;
+  bool scroll = false;  // scroll bars when larger than the window (lists, texts, images)
   Rect at;
   int range_low = 0;
   int range_high = 0;

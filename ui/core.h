@@ -46,6 +46,7 @@ struct ControlState {
   bool hidden = false;
   bool read_only = false;
   bool default_button = false;
+  bool scroll = false;
   Rect at;
   int range_low = 0;
   int range_high = 0;

@@ -51,6 +51,7 @@ ControlState FromDef(const ControlDef& d, int parent) {
   c.hidden = d.hidden;
   c.read_only = d.read_only;
   c.default_button = d.default_button;
+  c.scroll = d.scroll;
   c.at = d.at;
   c.range_low = d.range_low;
   c.range_high = d.range_high;
@@ -255,6 +256,7 @@ void FillSnapshot(const WindowState& w, WindowSnapshot* out) {
     s.hidden = c.hidden;
     s.read_only = c.read_only;
     s.default_button = c.default_button;
+    s.scroll = c.scroll;
     s.at = c.at;
     s.range_low = c.range_low;
     s.range_high = c.range_high;

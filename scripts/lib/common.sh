@@ -7,6 +7,7 @@ KEYVORA_PACKAGES=(
   qt6-base-dev libgl-dev
   xvfb xauth openbox x11-utils xdotool
   librsvg2-bin dpkg-dev
+  poppler-utils
   clang-format
 )
 

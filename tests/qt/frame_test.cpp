@@ -60,12 +60,7 @@ class QtFrameTest : public ::testing::Test {
   }
   void TearDown() override {
     SetFrameEventObserver({});
-    if (ProgramRunning()) {
-      backend_->CloseDown();
-      RunUntil([] { return !ProgramRunning(); });
-    }
-    WaitEnd();
-    QApplication::processEvents();
+    EndRun(*backend_);
     backend_.reset();
   }
   QMainWindow* StartAndWaitForFrame() {

@@ -67,12 +67,7 @@ class QtPlacementTest : public ::testing::Test {
     backend_ = std::make_unique<QtBackend>();
   }
   void TearDown() override {
-    if (ProgramRunning()) {
-      backend_->CloseDown();
-      RunUntil([] { return !ProgramRunning(); });
-    }
-    WaitEnd();
-    QApplication::processEvents();
+    EndRun(*backend_);
     backend_.reset();
     SetMenuProcedure(MAINMENU::Passwords, {});
     SetStartupFileCheck({}, {});

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <functional>
 
+#include "ui/qt/qt_backend.h"
 #include "ui/threads.h"
 
 namespace kv {
@@ -17,6 +18,17 @@ inline bool RunUntil(const std::function<bool()>& done) {
     if (done()) return true;
   }
   return false;
+}
+
+// Ends a test's run: a program still running is closed through EVENT:CloseDown, then
+// its threads are joined and the Qt thread applies what is left.
+inline void EndRun(QtBackend& backend) {
+  if (ProgramRunning()) {
+    backend.CloseDown();
+    RunUntil([] { return !ProgramRunning(); });
+  }
+  WaitEnd();
+  QApplication::processEvents();
 }
 
 }  // namespace kv

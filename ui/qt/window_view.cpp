@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -103,6 +104,12 @@ QTabWidget* SheetOf(QWidget* page) {
   return sheet && sheet->indexOf(page) >= 0 ? sheet : nullptr;
 }
 
+// The label that shows an image control's picture (inside its scroll area, if any).
+QLabel* ImageLabel(QWidget* w) {
+  if (auto* area = qobject_cast<QScrollArea*>(w)) return qobject_cast<QLabel*>(area->widget());
+  return qobject_cast<QLabel*>(w);
+}
+
 const char* kWindowProperty = "kv_window";
 const char* kFieldProperty = "kv_field";
 
@@ -142,10 +149,16 @@ WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
       QWidget* owner = frame_ ? frame_->top() : nullptr;
       Qt::WindowFlags flags = Qt::Window | Qt::Dialog;
       if (s.caption.empty()) flags = Qt::Window | Qt::FramelessWindowHint;
-      auto* w = new QWidget(owner, flags);
-      top_ = w;
-      client_ = w;
-      if (s.system_modal) w->setWindowModality(Qt::ApplicationModal);
+      if (!s.menu.empty() || !s.status_zones.empty()) {
+        // A window with a menu bar or a status bar: they go around its client area.
+        auto* main = new QMainWindow(owner, flags);
+        client_ = new QWidget(main);
+        main->setCentralWidget(client_);
+        top_ = main;
+      } else {
+        top_ = client_ = new QWidget(owner, flags);
+      }
+      if (s.system_modal) top_->setWindowModality(Qt::ApplicationModal);
       break;
     }
   }
@@ -153,7 +166,7 @@ WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
   client_->setFont(font);
   top_->setProperty(kWindowProperty, id_);
   client_->setProperty(kWindowProperty, id_);
-  if (s.kind == WindowKind::kApplication) BuildMenu(s);
+  BuildMenu(s);
   if (!s.status_zones.empty() && main_window()) {
     for (int width : s.status_zones) {
       auto* label = new QLabel;
@@ -443,6 +456,14 @@ QWidget* WindowView::MakeControl(const WindowSnapshot& s, size_t index, QWidget*
         auto* label = new QLabel(parent);
         label->setAlignment(Qt::AlignCenter);
         w = label;
+        if (c.scroll) {
+          // A picture larger than the window scrolls inside the part of it that shows.
+          auto* area = new QScrollArea(parent);
+          area->setFrameShape(QFrame::NoFrame);
+          area->setWidget(label);
+          area->setWidgetResizable(false);
+          w = area;
+        }
         break;
       }
       case ControlKind::kLine: {
@@ -494,6 +515,13 @@ void WindowView::Place(const WindowSnapshot& s, size_t index) {
     }
     r.translate(-origin);
   }
+  if (auto* area = qobject_cast<QScrollArea*>(w)) {
+    // The picture keeps its size; the area takes what the window has room for.
+    if (area->widget()) area->widget()->resize(r.size());
+    QRect room = client_->rect();
+    r.setWidth(std::max(0, std::min(r.width(), room.width() - r.x())));
+    r.setHeight(std::max(0, std::min(r.height(), room.height() - r.y())));
+  }
   w->setGeometry(r);
 }
 
@@ -525,7 +553,7 @@ void WindowView::FillControl(const ControlSnapshot& c, QWidget* w) {
         group->setExclusive(true);
       }
     }
-  } else if (auto* label = qobject_cast<QLabel*>(w); label && c.kind == ControlKind::kImage) {
+  } else if (auto* label = ImageLabel(w); label && c.kind == ControlKind::kImage) {
     // The picture is decoded again only when the control names another one; a report
     // page is drawn again at each new size.
     QSize size = ToPixels(c.at).size();
