@@ -15,6 +15,7 @@
 #include "app/tips.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
+#include "app/windows/report_preview.h"
 #include "app/windows/tips.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/screenshot.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   kv::RegisterMainWindows();
   kv::RegisterGeneratePasswordWindows();
   kv::RegisterTipsWindows();
+  kv::RegisterPreviewWindows();
   kv::SetMenuProcedure(kv::MAINMENU::Tips, {kv::AboutR, 25000});
   kv::Begin(&backend, ProgramToRun());
   app.exec();
