@@ -20,6 +20,10 @@ std::map<std::string, FileObject*>& Registry() {
   return registry;
 }
 
+bool AllZero(const uint8_t* bytes, size_t length) {
+  return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
+}
+
 }  // namespace
 
 int FileErrorFromOs(int errno_value) {
@@ -125,11 +129,14 @@ int FileObject::RefreshHeader(bool* took_over) {
   uint8_t bytes[kHeaderSize];
   size_t got = 0;
   if (int e = os_->Read(0, bytes, kHeaderSize, &got)) return FileErrorFromOs(e);
+  uint64_t file_size = 0;
+  if (int e = os_->Size(&file_size)) return FileErrorFromOs(e);
   // A new file, empty or holding only the pages of a first commit that never wrote its
-  // header (its first 512 bytes were never written, so they read as zeros).
+  // header: its first 512 bytes were never written, and neither was the block after
+  // them, since that commit wrote its pages past their home. Zeros there with pages
+  // after them are a damaged header.
   bool never_written =
-      got == 0 || (got == kHeaderSize &&
-                   std::all_of(bytes, bytes + kHeaderSize, [](uint8_t b) { return b == 0; }));
+      got == 0 || (got == kHeaderSize && AllZero(bytes, kHeaderSize) && NeverWrittenBlock(0));
   if (key_ && got == kHeaderSize) DecipherBlocks(bytes, kHeaderSize, *key_);
   if (never_written) {
     if (!header_loaded_) {
@@ -140,7 +147,8 @@ int FileObject::RefreshHeader(bool* took_over) {
     return 0;
   }
   Header disk;
-  if (got < kHeaderSize || !DecodeHeader(bytes, &disk)) return kErrorInvalidDataFile;
+  if (got < kHeaderSize || !HeaderFault(bytes, file_size).empty() || !DecodeHeader(bytes, &disk))
+    return kErrorInvalidDataFile;
   if (header_loaded_ && disk.change_counter <= disk_header_.change_counter) return 0;
 
   AdoptHeader(disk);
@@ -159,7 +167,8 @@ int FileObject::RefreshHeader(bool* took_over) {
       uint8_t copy[kHeaderSize];
       if (int error = ReadBlocks(at, copy, kHeaderSize, &got)) return error;
       Header newer;
-      if (got == kHeaderSize && DecodeHeader(copy, &newer)) {
+      if (got != kHeaderSize || !HeaderFault(copy, file_size).empty()) return kErrorInvalidDataFile;
+      if (DecodeHeader(copy, &newer)) {
         newer.commit_start = disk.commit_start;
         newer.commit_end = disk.commit_end;
         header_ = newer;
@@ -170,6 +179,13 @@ int FileObject::RefreshHeader(bool* took_over) {
     at += RoundUpToBlock(size);
   }
   return 0;
+}
+
+bool FileObject::NeverWrittenBlock(int32_t block) {
+  uint8_t raw[kBlockSize];
+  size_t got = 0;
+  if (os_->Read(BlockOffset(block), raw, kBlockSize, &got) != 0) return false;
+  return AllZero(raw, got);
 }
 
 std::map<int32_t, Page>& FileObject::Bucket(int32_t block) {
@@ -219,12 +235,16 @@ Page& FileObject::Root() {
   return Load(header_.root);
 }
 
+uint64_t FileObject::StoredOffset(int32_t block) const {
+  auto moved = moved_.find(block);
+  return moved != moved_.end() ? moved->second : BlockOffset(block);
+}
+
 Page& FileObject::Load(int32_t block) {
   if (Page* page = Find(block)) return *page;
   int size_class = header_.ClassOf(block);
   if (size_class == 0) InternalError(kLinePageOutOfPlace);
-  auto moved = moved_.find(block);
-  uint64_t offset = moved != moved_.end() ? moved->second : BlockOffset(block);
+  uint64_t offset = StoredOffset(block);
   size_t length = size_t(size_class) * kBlockSize;
   std::vector<uint8_t> stored(length);
   size_t got = 0;

@@ -70,6 +70,9 @@ class FileObject {
   // change counter set to 1 when it was 0.
   Page& Root();
   Page& Load(int32_t block);
+  // Where the page of `block` is read from: its home, or its copy in an unfinished
+  // commit area.
+  uint64_t StoredOffset(int32_t block) const;
   Page& NewPage(uint8_t level);
   void MarkDirty(Page& page);
   void FreePage(Page& page);
@@ -122,10 +125,20 @@ class FileObject {
 
   size_t CachedPages() const;
 
+  // Damage found inside the tree (a step that does not move on, a child that is not one
+  // level down, a memo longer than declared): the tree functions note it and answer as
+  // if nothing were there, so every loop over them ends; the operation then forgets its
+  // changes and answers 36. Cleared when an operation begins.
+  void NoteDamage() { damaged_ = true; }
+  bool damaged() const { return damaged_; }
+  void ClearDamage() { damaged_ = false; }
+
  private:
   FileObject() = default;
   ~FileObject() = default;
 
+  // The block reads as zeros (or lies past the end): it was never written.
+  bool NeverWrittenBlock(int32_t block);
   // Takes `header` as the file's state on disk: drops every cached and pending page.
   void AdoptHeader(const Header& header);
   // The end of the uncommitted changes: forgotten (every `undo` runs) or kept.
@@ -189,6 +202,7 @@ class FileObject {
   std::array<std::set<int32_t>, kRegionCount> free_;
 
   std::vector<std::pair<const void*, std::function<void()>>> on_forget_;
+  bool damaged_ = false;
 };
 
 }  // namespace kv::qdb

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "runtime/errors.h"
 
@@ -42,6 +43,36 @@ void EncodeHeader(const Header& header, uint8_t* out) {
     PutLe32(out + 32 + 4 * i, header.region_start[i]);
     PutLe32(out + 272 + 4 * i, header.region_end[i]);
   }
+}
+
+std::string HeaderFault(const uint8_t* bytes, uint64_t file_size) {
+  Header h;
+  if (!DecodeHeader(bytes, &h)) return "the header has no magic";
+  if (GetLe32(bytes) != 0 || GetLe16(bytes + 18) != 0) return "a reserved header field is not 0";
+  if (GetLe16(bytes + 4) != kHeaderSize) return "the header size is not 512";
+  if (h.commit_start != h.commit_end &&
+      (h.commit_start > h.commit_end || h.commit_end > file_size || h.commit_start < kHeaderSize ||
+       h.commit_start % kBlockSize != 0))
+    return "the commit area lies outside the file";
+  uint32_t previous_end = 0;
+  for (int i = 0; i < kRegionCount; ++i) {
+    uint32_t start = h.region_start[i], end = h.region_end[i];
+    if (i == 0 ? start != end : start > end || (end - start) % uint32_t(i) != 0)
+      return "region " + std::to_string(i) + " is not a whole number of pages";
+    if (i > 0 && start < previous_end)
+      return "region " + std::to_string(i) + " overlaps the one before";
+    if (i > 0) previous_end = end;
+  }
+  if (h.UsedEndBlock() != 0 && uint64_t(h.UsedEndBlock()) * kBlockSize + kHeaderSize > file_size)
+    return "the regions reach past the end of the file";
+  if (h.change_counter == 0 && (h.UsedEndBlock() != 0 || h.root != 0 || h.last_record != 0))
+    return "the change counter is 0 in a file that holds pages";
+  if (!h.Empty()) {
+    int size_class = h.ClassOf(h.root);
+    if (size_class == 0 || (uint32_t(h.root) - h.region_start[size_class]) % size_class != 0)
+      return "the root is not a page of its region";
+  }
+  return {};
 }
 
 bool DecodeHeader(const uint8_t* bytes, Header* header) {

@@ -98,5 +98,11 @@ struct Header {
 void EncodeHeader(const Header& header, uint8_t* out);  // 512 bytes
 // False when the magic is missing.
 [[nodiscard]] bool DecodeHeader(const uint8_t* bytes, Header* header);
+// What is wrong with a header read from a file of `file_size` bytes, empty when nothing:
+// the reserved fields and the header size, a commit area that does not lie in the file,
+// regions that are not whole pages in class order or reach past the end of the file, a
+// root outside its region, a file that was never committed but holds pages. Nothing in
+// the file is read through a header before it passed this.
+std::string HeaderFault(const uint8_t* bytes, uint64_t file_size);
 
 }  // namespace kv::qdb

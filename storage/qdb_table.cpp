@@ -13,6 +13,7 @@
 #include "storage/qdb_keys.h"
 #include "storage/qdb_transaction.h"
 #include "storage/qdb_tree.h"
+#include "storage/qdb_verify.h"
 
 namespace kv::qdb {
 
@@ -82,13 +83,19 @@ class Operation {
     // The header of an open file no longer reads as one.
     if (error_ == kErrorInvalidDataFile) InternalError(kLineHeaderUnreadable);
     started_ = error_ == 0;
+    file.ClearDamage();
   }
   ~Operation() { (void)End(0); }
   int error() const { return error_; }
-  // `result` when it is an error, else the commit's result.
+  // `result` when it is an error, else the commit's result. Damage found in the tree
+  // answers 36, and the operation's changes (with those of its transaction) are forgotten.
   int End(int result) {
     if (!started_) return result;
     started_ = false;
+    if (file_.damaged()) {
+      if (file_.Dirty()) file_.Rollback();
+      result = kErrorInvalidDataFile;
+    }
     int e = file_.EndOperation();
     return result ? result : e;
   }
@@ -116,7 +123,7 @@ int Run(FileInstance& f, bool write, Body body) {
   if (!write) return op.End(body());
   Table::Current before = t.Remember();
   int result = body();
-  if (result == 0) t.file->OnForget(&t, [&t, before] { t.Restore(before); });
+  if (result == 0 && !t.file->damaged()) t.file->OnForget(&t, [&t, before] { t.Restore(before); });
   return op.End(result);
 }
 
@@ -196,7 +203,16 @@ void ReadMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t recor
     buffer.assign(d.memos[m].max_size, ' ');
     std::string prefix = base + char(m);
     std::string key = prefix, data, text;
+    // The chunks are numbered from 0 without a gap and hold no more than the memo's
+    // declared size (and its length prefix): anything else is damage, never read on.
+    size_t limit = d.memos[m].max_size + 4;
+    uint16_t chunk = 0;
     while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix)) {
+      if (key != MemoChunkKey(table, record, uint8_t(m), chunk++) ||
+          data.size() > limit - std::min(limit, text.size())) {
+        file.NoteDamage();
+        break;
+      }
       text += data;
       image->append(key, base.size()).append(data);
     }
@@ -434,7 +450,10 @@ int OpenTable(FileInstance& f, FileObject* file, const std::string& name, bool w
         CreateTable(f, *file, name);
         FindTable(*file, name, &number);
       } else {
-        error = kErrorFileNotFound;
+        // No table of that name: 2, unless the tree is damaged and the name may be lost.
+        error = file->header().Empty() || VerifyFile(*file, nullptr).empty()
+                    ? kErrorFileNotFound
+                    : kErrorInvalidDataFile;
       }
     }
     Definition stored;
@@ -492,6 +511,14 @@ int AddIn(FileInstance& f) {
   const FileDeclaration& d = f.declaration;
   FileObject& file = *t.file;
   uint32_t number = file.header().last_record + 1;
+  // The header's last number is below a record's: the header is damaged, and the new
+  // record would overwrite that one.
+  std::string memo = MemoPrefix(t.number, number), found;
+  if (TreeGet(file, DataRecordKey(t.number, number), nullptr) ||
+      (TreeSeek(file, memo, Seek::kAtOrAfter, &found, nullptr) && StartsWith(found, memo))) {
+    file.NoteDamage();
+    return kErrorInvalidDataFile;
+  }
   std::vector<Entry> entries;
   for (size_t k = 0; k < d.keys.size(); ++k) {
     entries.push_back(EntryOf(d, t.number, int(k), f.record, number));

@@ -13,6 +13,22 @@ struct Sibling {
 };
 using Siblings = std::vector<Sibling>;
 
+// One step down: the child in `slot` of an inner page. A child that is not exactly one
+// level down is damage (a link back up would make the descent go round for ever): the
+// file notes it and the step answers nullptr.
+Page* Child(FileObject& file, const Page& parent, size_t slot) {
+  if (slot >= parent.Count()) {
+    file.NoteDamage();
+    return nullptr;
+  }
+  Page& child = file.Load(parent.slots[slot].child);
+  if (child.level + 1 != parent.level) {
+    file.NoteDamage();
+    return nullptr;
+  }
+  return &child;
+}
+
 void AddSeparators(FileObject& file, Page& page, const Siblings& siblings) {
   for (const Sibling& s : siblings)
     page.Insert(page.LowerBound(s.separator), s.separator, {}, s.block);
@@ -55,8 +71,9 @@ Siblings InsertInto(FileObject& file, Page& page, std::string_view key, std::str
       page.Insert(0, key, {}, child_block);
       file.MarkDirty(page);
     }
-    Page& child = file.Load(child_block);
-    AddSeparators(file, page, InsertInto(file, child, key, data, false));
+    Page* child = Child(file, page, slot);
+    if (!child) return {};
+    AddSeparators(file, page, InsertInto(file, *child, key, data, false));
   }
   return is_root ? Siblings{} : SplitIfNeeded(file, page);
 }
@@ -71,7 +88,9 @@ bool EraseFrom(FileObject& file, Page& page, std::string_view key) {
     return true;
   }
   size_t slot = page.Route(key);
-  Page& child = file.Load(page.slots[slot].child);
+  Page* found = Child(file, page, slot);
+  if (!found) return false;
+  Page& child = *found;
   if (!EraseFrom(file, child, key)) return false;
   if (child.Count() == 0) {
     file.FreePage(child);
@@ -86,13 +105,30 @@ struct PathStep {
   size_t slot;
 };
 
-Page& Leftmost(FileObject& file, Page* page, std::vector<PathStep>& path, bool last) {
-  while (!page->IsLeaf()) {
-    size_t slot = last ? page->Count() - 1 : 0;
+// The first (or last) leaf below `page`; nullptr when the tree is damaged on the way.
+Page* Leftmost(FileObject& file, Page* page, std::vector<PathStep>& path, bool last) {
+  while (page && !page->IsLeaf()) {
+    size_t slot = last && page->Count() > 0 ? page->Count() - 1 : 0;
     path.push_back({page, slot});
-    page = &file.Load(page->slots[slot].child);
+    page = Child(file, *page, slot);
   }
-  return *page;
+  return page;
+}
+
+// A sound tree answers a seek with a key on the asked side of `key`; anything else is
+// damage, and answering it would let the caller's loop step on the spot for ever.
+bool MovesOn(std::string_view key, std::string_view found, Seek how) {
+  switch (how) {
+    case Seek::kAtOrAfter:
+      return found >= key;
+    case Seek::kAfter:
+      return found > key;
+    case Seek::kAtOrBefore:
+      return found <= key;
+    case Seek::kBefore:
+      return found < key;
+  }
+  return false;
 }
 
 }  // namespace
@@ -105,7 +141,7 @@ bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* fou
     if (page->Count() == 0) return false;
     size_t slot = page->Route(key);
     path.push_back({page, slot});
-    page = &file.Load(page->slots[slot].child);
+    if (!(page = Child(file, *page, slot))) return false;
   }
   bool forward = how == Seek::kAtOrAfter || how == Seek::kAfter;
   size_t at = page->LowerBound(key);
@@ -126,9 +162,17 @@ bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* fou
     if (path.empty()) return false;
     PathStep& step = path.back();
     step.slot = forward ? step.slot + 1 : step.slot - 1;
-    page = &Leftmost(file, &file.Load(step.page->slots[step.slot].child), path, !forward);
-    if (page->Count() == 0) return false;
+    page = Leftmost(file, Child(file, *step.page, step.slot), path, !forward);
+    if (!page) return false;
+    if (page->Count() == 0) {
+      file.NoteDamage();  // only the root may be an empty page
+      return false;
+    }
     index = forward ? 0 : long(page->Count()) - 1;
+  }
+  if (!MovesOn(key, page->Key(size_t(index)), how)) {
+    file.NoteDamage();
+    return false;
   }
   if (found_key) found_key->assign(page->Key(size_t(index)));
   if (data) data->assign(page->Data(size_t(index)));
@@ -140,7 +184,7 @@ bool TreeGet(FileObject& file, std::string_view key, std::string* data) {
   Page* page = &file.Root();
   while (!page->IsLeaf()) {
     if (page->Count() == 0) return false;
-    page = &file.Load(page->slots[page->Route(key)].child);
+    if (!(page = Child(file, *page, page->Route(key)))) return false;
   }
   size_t at = page->LowerBound(key);
   if (at == page->Count() || page->Key(at) != key) return false;
@@ -179,8 +223,11 @@ Page* TreeParentOf(FileObject& file, const Page& page, size_t* slot) {
   assert(page.Count() > 0);
   std::string_view key = page.Key(0);
   Page* parent = &file.Load(file.header().root);
-  while (parent->level > page.level + 1)
-    parent = &file.Load(parent->slots[parent->Route(key)].child);
+  while (parent->level > page.level + 1) {
+    Page& child = file.Load(parent->slots[parent->Route(key)].child);
+    if (child.level + 1 != parent->level) InternalError(kLinePageOutOfPlace);
+    parent = &child;
+  }
   size_t at = parent->Route(key);
   if (parent->level != page.level + 1 || parent->slots[at].child != page.block)
     InternalError(kLinePageOutOfPlace);

@@ -34,7 +34,7 @@ struct Walker {
     if (!seen.insert(block).second) return Fail("page reached twice", block);
     std::vector<uint8_t> stored(size_t(size_class) * kBlockSize);
     size_t got = 0;
-    if (file.ReadBlocks(BlockOffset(block), stored.data(), stored.size(), &got) != 0 ||
+    if (file.ReadBlocks(file.StoredOffset(block), stored.data(), stored.size(), &got) != 0 ||
         got != stored.size())
       return Fail("page cannot be read", block);
     if (GetLe32(stored.data()) != BlockOffset(block)) return Fail("wrong home offset", block);
@@ -106,7 +106,6 @@ std::string VerifyFile(FileObject& file, TreeFacts* facts) {
       return "region " + std::to_string(i) + " overlaps the one before";
     previous_end = h.region_end[i];
   }
-  if (h.commit_start != h.commit_end) return "commit left open";
   Walker walker{file, {}, {}, {}, false, -1, {}};
   if (!h.Empty()) walker.Walk(h.root, 0, -1, nullptr, nullptr);
   if (!walker.error.empty()) return walker.error;

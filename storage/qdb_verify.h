@@ -4,7 +4,8 @@
 // and padding are canonical). Keys ascend within and across pages; every child of an
 // inner page is one level down; a child's keys are below the next separator and, except
 // in the first child, not below its own; every leaf is at the same depth; no two pages
-// share a block; regions follow one another in class order.
+// share a block; regions follow one another in class order. The pages of an unfinished
+// commit are read from its area, as every reader reads them.
 #pragma once
 
 #include <cstddef>

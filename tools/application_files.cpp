@@ -24,6 +24,10 @@ const FileDeclaration* ApplicationFile(std::string_view label, const std::string
   return nullptr;
 }
 
+std::vector<const FileDeclaration*> ApplicationFiles() {
+  return {std::begin(kFiles), std::end(kFiles)};
+}
+
 std::string ApplicationLabels() {
   std::string labels;
   for (const FileDeclaration* file : kFiles)

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/declarations.h"
 
@@ -13,6 +14,8 @@ namespace kv::tool {
 // directory); nullptr when there is no such label. The declaration lives until the next
 // call.
 const FileDeclaration* ApplicationFile(std::string_view label, const std::string& dir);
+// Every application file as declared (names without a folder).
+std::vector<const FileDeclaration*> ApplicationFiles();
 // The labels, for messages ("Users, Passwords, ...").
 std::string ApplicationLabels();
 // Whether `given` names `declared`: the whole name, or the part after the prefix and

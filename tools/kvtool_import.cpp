@@ -6,6 +6,10 @@
 // column, a duplicate key) is reported with its line number and left out; the others go
 // on. Exit code 1 when any row was left out.
 //
+// kvtool never writes into a damaged file: the full check (file_check.h) runs first and
+// reading only; when it finds a fault, or the engine finds damage while rows are added,
+// the import stops, the batch under way is rolled back and the file stays as it was.
+//
 // Rows are added in transactions of kBatch rows, so the file is flushed once per batch
 // instead of three times per row; a batch whose commit fails is reported and left out
 // as a whole (nothing of it is in the file).
@@ -19,6 +23,7 @@
 #include "storage/file_errors.h"
 #include "tools/application_files.h"
 #include "tools/csv.h"
+#include "tools/file_check.h"
 #include "tools/kvtool.h"
 #include "tools/record_text.h"
 #include "tools/windows1252.h"
@@ -76,6 +81,21 @@ std::string CollidingKey(const FileDeclaration& file) {
   return {};
 }
 
+[[noreturn]] void DamagedStop(const std::string& fault) {
+  Fail(fault + ": the file is damaged; kvtool check tells more");
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// 0 when the file is missing or sound; else the message said and exit code 1.
+int RefuseDamaged(const FileDeclaration& file) {
+  Examination e = Examine(std::string(file.name), std::string(file.owner),
+                          [](const std::string&) { DamagedStop(std::string("a page")); });
+  if (e.faults.empty()) return 0;
+  return Fail((e.path.empty() ? std::string(file.name) : e.path) +
+              ": the file is damaged; kvtool check tells more");
+}
+
 }  // namespace
 
 int Import(const Options& options) {
@@ -111,6 +131,7 @@ int Import(const Options& options) {
         return Fail(options.csv + " line 1: column " + header[c] + " named twice");
   }
 
+  if (int refused = RefuseDamaged(*file)) return refused;
   Open(*file, kOpenReadWriteDenyNone);
   if (ErrorCode() == 2) {  // missing: made on the spot
     Create(*file);
@@ -134,6 +155,12 @@ int Import(const Options& options) {
           continue;
         }
         int code = ErrorCode();
+        if (code == kErrorInvalidDataFile) {
+          if (batched) Rollback();
+          std::string name = Name(*file);
+          Close(*file);
+          return Fail(name + ": the file is damaged; kvtool check tells more");
+        }
         problem = ErrorText();
         if (code == kErrorDuplicateKey) problem += CollidingKey(*file);
       }
