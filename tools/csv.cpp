@@ -36,6 +36,19 @@ bool CsvReader::NextLine(std::vector<std::string>* fields, std::string* error) {
   fields->clear();
   error->clear();
   int c = in_.get();
+  if (at_start_) {
+    at_start_ = false;
+    // The byte-order mark some editors write first is no part of the first column's name.
+    if (c == 0xEF && in_.peek() == 0xBB) {
+      in_.get();
+      if (in_.peek() == 0xBF) {
+        in_.get();
+        c = in_.get();
+      } else {
+        in_.unget();
+      }
+    }
+  }
   if (c == EOF) return false;
   record_line_ = line_;
   std::string field;

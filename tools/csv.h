@@ -1,7 +1,8 @@
 // CSV as RFC 4180 writes it: fields separated by commas, records ended by CRLF; a field
 // holding a comma, a double quote, CR or LF is enclosed in double quotes, with each
 // double quote inside written twice. The reader also takes LF alone as a line end, skips
-// blank lines and reports the line each record starts on.
+// blank lines, skips a UTF-8 byte-order mark at the start and reports the line each record
+// starts on.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,7 @@ class CsvReader {
   bool NextLine(std::vector<std::string>* fields, std::string* error);
 
   std::istream& in_;
+  bool at_start_ = true;
   bool last_quoted_ = false;
   size_t line_ = 1;
   size_t record_line_ = 0;

@@ -61,14 +61,14 @@ bool SetDecimal(const FieldDeclaration& field, std::string_view text, char* out,
     return false;
   }
   if (fraction.size() > field.places) {
-    *problem = "more decimal places than the field holds";
+    *problem = "more decimal places than the field holds (" + std::to_string(field.places) + ")";
     return false;
   }
   std::string digits = all + std::string(field.places - fraction.size(), '0');
   size_t room = field.size * 2 - 1;
   digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
   if (digits.size() > room) {
-    *problem = "longer than its field";
+    *problem = "longer than its field (" + std::to_string(room) + " digits at most)";
     return false;
   }
   digits.insert(0, room - digits.size(), '0');
@@ -144,7 +144,11 @@ bool SetFieldText(const FieldDeclaration& field, std::string_view text, std::str
         return false;
       }
       if (!fits) {
-        *problem = "out of the range of its field";
+        long long low = IsSigned(field.type) ? -(1LL << (bits - 1)) : 0;
+        unsigned long long high =
+            IsSigned(field.type) ? (1ULL << (bits - 1)) - 1 : (1ULL << bits) - 1;
+        *problem = "out of the range of its field (" + std::to_string(low) + " to " +
+                   std::to_string(high) + ")";
         return false;
       }
       for (size_t i = 0; i < bytes.size() && i < 8; ++i)
@@ -169,7 +173,8 @@ bool SetFieldText(const FieldDeclaration& field, std::string_view text, std::str
                   : field.type == FieldType::kPString ? std::min<size_t>(field.size - 1, 255)
                                                       : field.size;
     if (text.size() > room) {
-      *problem = "longer than its field";
+      *problem = "longer than its field (" + std::to_string(room) + " characters at most, " +
+                 std::to_string(text.size()) + " given)";
       return false;
     }
     if (field.type == FieldType::kPString) {

@@ -131,7 +131,8 @@ TEST_F(KvtoolTest, RowsThatFailAreReportedByLineAndTheOthersGoOn) {
   Outcome run = Kvtool("import Passwords in.csv --dir .");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
-            "kvtool: in.csv line 4: service: longer than its field\n"
+            "kvtool: in.csv line 4: service: longer than its field (30 characters at most, 31 "
+            "given)\n"
             "kvtool: in.csv line 5: service: character U+4E2D cannot be stored (Windows-1252)\n"
             "kvtool: in.csv line 6: a value beyond the last column (the header names 4)\n"
             "kvtool: in.csv line 7: the row has 2 values, the header names 4 columns\n"
@@ -142,6 +143,14 @@ TEST_F(KvtoolTest, RowsThatFailAreReportedByLineAndTheOthersGoOn) {
   Outcome exported = Kvtool("export Passwords");
   EXPECT_EQ(exported.out,
             std::string(kHeader) + "ann,ok1,,a,,,\"two\r\nlines\",\r\nann,ok4,,a,,,,\r\n");
+}
+
+// Editors that save "UTF-8 with BOM" put EF BB BF first; it is not part of a name.
+TEST_F(KvtoolTest, ImportSkipsAByteOrderMark) {
+  WriteFile("bom.csv", "\xEF\xBB\xBFP_:USER,P_:SERVICE\r\nann,mail\r\n");
+  Outcome import = Kvtool("import Passwords bom.csv");
+  EXPECT_EQ(import.exit_code, 0) << import.err;
+  EXPECT_EQ(Kvtool("export Passwords").out, std::string(kHeader) + "ann,mail,,,,,,\r\n");
 }
 
 TEST_F(KvtoolTest, TipsCarryTheirDecimalNumbers) {
@@ -157,8 +166,8 @@ TEST_F(KvtoolTest, TipsCarryTheirDecimalNumbers) {
   Outcome import = Kvtool("import TipOfTheDay tips.csv");
   EXPECT_EQ(import.exit_code, 1);
   EXPECT_EQ(import.err,
-            "kvtool: tips.csv line 5: TIP:TIPID: longer than its field\n"
-            "kvtool: tips.csv line 6: TIP:TIPID: more decimal places than the field holds\n"
+            "kvtool: tips.csv line 5: TIP:TIPID: longer than its field (11 digits at most)\n"
+            "kvtool: tips.csv line 6: TIP:TIPID: more decimal places than the field holds (0)\n"
             "kvtool: tips.csv line 7: TIP:TIPID: not a number\n"
             "kvtool: 3 rows of tips.csv left out\n");
   Outcome ordered = Kvtool("export TipOfTheDay --order KeyTipID");
