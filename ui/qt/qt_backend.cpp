@@ -253,7 +253,11 @@ void QtBackend::Apply(const Notification& n) {
   qt::WindowView* view = View(n.window);
   if (n.change == Change::kWindowOpened) {
     if (view || s.kind == WindowKind::kReport) return;
-    auto created = std::make_unique<qt::WindowView>(s, View(frame_));
+    // The window it belongs to: the newest one its thread opened before it.
+    qt::WindowView* owner = nullptr;
+    for (auto it = views_.rbegin(); it != views_.rend() && !owner; ++it)
+      if (it->second->thread() == s.thread && it->first != n.window) owner = it->second.get();
+    auto created = std::make_unique<qt::WindowView>(s, View(frame_), owner);
     view = created.get();
     views_[n.window] = std::move(created);
     if (s.kind == WindowKind::kApplication) frame_ = n.window;
@@ -305,7 +309,9 @@ void QtBackend::Show(const Request& r) {
       for (const std::string& line : r.lines)
         lines << qt::FromProgram(line);
       QMessageBox box(IconFor(r.icon), qt::FromProgram(r.caption), lines.join(QLatin1Char('\n')),
-                      QMessageBox::NoButton, parent);
+                      QMessageBox::NoButton, parent, qt::DialogFlags());
+      // Modal to the window that asks, not to every window of the program.
+      if (parent) box.setWindowModality(Qt::WindowModal);
       int escape_bit = 0;
       for (const ButtonRow& row : kButtons) {
         if (!(r.buttons & row.bit)) continue;

@@ -115,8 +115,13 @@ const char* kFieldProperty = "kv_field";
 
 }  // namespace
 
-WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
-    : id_(s.id), kind_(s.kind), frame_(frame) {
+Qt::WindowFlags DialogFlags() {
+  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+         Qt::WindowCloseButtonHint;
+}
+
+WindowView::WindowView(const WindowSnapshot& s, WindowView* frame, WindowView* owner)
+    : id_(s.id), kind_(s.kind), thread_(s.thread), frame_(frame) {
   Applying guard(applying_);
   QFont font = FontFor(s.font, QApplication::font());
   units_ = UnitsFor(font);
@@ -146,19 +151,28 @@ WindowView::WindowView(const WindowSnapshot& s, WindowView* frame)
     }
     case WindowKind::kWindow:
     case WindowKind::kReport: {
-      QWidget* owner = frame_ ? frame_->top() : nullptr;
-      Qt::WindowFlags flags = Qt::Window | Qt::Dialog;
+      // A free-standing window is a dialog to the window manager: transient for the
+      // window it belongs to (kept above it), with a title and a close box but no minimize
+      // button, and a maximize button only when its definition has one. Opened by a
+      // thread that already shows a window, it is modal to that window, as the thread
+      // serves only its newest window until that closes.
+      QWidget* parent = owner ? owner->top() : frame_ ? frame_->top() : nullptr;
+      Qt::WindowFlags flags = DialogFlags();
+      if (s.maximize_box) flags |= Qt::WindowMaximizeButtonHint;
       if (s.caption.empty()) flags = Qt::Window | Qt::FramelessWindowHint;
       if (!s.menu.empty() || !s.status_zones.empty()) {
         // A window with a menu bar or a status bar: they go around its client area.
-        auto* main = new QMainWindow(owner, flags);
+        auto* main = new QMainWindow(parent, flags);
         client_ = new QWidget(main);
         main->setCentralWidget(client_);
         top_ = main;
       } else {
-        top_ = client_ = new QWidget(owner, flags);
+        top_ = client_ = new QWidget(parent, flags);
       }
-      if (s.system_modal) top_->setWindowModality(Qt::ApplicationModal);
+      if (s.system_modal)
+        top_->setWindowModality(Qt::ApplicationModal);
+      else if (owner)
+        top_->setWindowModality(Qt::WindowModal);
       break;
     }
   }

@@ -26,16 +26,22 @@ struct Units {
   double y = 2.0;
 };
 
+// The window flags of a dialog: title, system menu and close box; no minimize or maximize.
+Qt::WindowFlags DialogFlags();
+
 class WindowView : public QObject {
   Q_OBJECT
 
  public:
   // `frame` is the frame's view (for MDI children and the owner of other windows).
-  WindowView(const WindowSnapshot& s, WindowView* frame);
+  // `owner`: the window the new one belongs to, the last one its thread opened before it
+  // (null for a thread's first window). A window with an owner is modal to it.
+  WindowView(const WindowSnapshot& s, WindowView* frame, WindowView* owner = nullptr);
   ~WindowView() override;
 
   int id() const { return id_; }
   WindowKind kind() const { return kind_; }
+  int thread() const { return thread_; }
   QWidget* top() const { return top_; }
   QMainWindow* main_window() const;
   QMdiArea* mdi() const { return mdi_.data(); }
@@ -72,6 +78,7 @@ class WindowView : public QObject {
 
   int id_ = 0;
   WindowKind kind_ = WindowKind::kWindow;
+  int thread_ = 0;
   WindowView* frame_ = nullptr;
   QPointer<QWidget> top_;     // QMainWindow, QMdiSubWindow or a top-level QWidget
   QPointer<QWidget> client_;  // where controls live
