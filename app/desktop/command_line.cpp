@@ -30,7 +30,7 @@ void PrintHelp() {
       "            window positions, list layouts, tips; KEYVORA_CONFIG, else\n"
       "            $XDG_CONFIG_HOME/keyvora\n"
       "  shipped   %s\n"
-      "            the files that come with the program (the word list)\n"
+      "            the files that come with the program (word list, first tips)\n"
       "\n"
       "The data files are enciphered with keys built into the program: protect them\n"
       "with the folder's permissions. kvtool works on them from the command line.\n",

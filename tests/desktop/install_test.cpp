@@ -16,7 +16,7 @@ TEST_F(InstallTest, InstalledTreeHoldsEverythingAndTheProgramsFindTheirData) {
   Finished install = Run(CMAKE_PATH, {"--install", BUILD_DIR, "--prefix", prefix});
   ASSERT_EQ(install.ExitCode(), 0) << install.err;
   for (const char* file :
-       {"bin/keyvora", "bin/kvtool", "share/keyvora/kvora_w.qdb",
+       {"bin/keyvora", "bin/kvtool", "share/keyvora/kvora_w.qdb", "share/keyvora/KVORA_T.QDB",
         "share/applications/keyvora.desktop", "share/icons/hicolor/scalable/apps/keyvora.svg",
         "share/icons/hicolor/48x48/apps/keyvora.png", "share/man/man1/kvtool.1",
         "share/man/man1/keyvora.1"})
