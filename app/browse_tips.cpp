@@ -74,6 +74,7 @@ void DeleteTip(ProcedureScope& proc) {
 void BrowseTips() {
   namespace F = BROWSETIPSFIELD;
   ProcedureScope proc("BrowseTips");
+  EnsureTipsFile();
   if (!proc.UseFile(TipOfTheDay) || !proc.Open(BrowseTipsWindow())) return;
   static const BrowseDef def{
       .procedure = "BrowseTips",

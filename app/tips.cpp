@@ -114,12 +114,14 @@ void EnsureTipsFile() {
   std::string shipped = ShippedDataPath(std::string(TipOfTheDay.name) + ".QDB");
   std::error_code error;
   if (!std::filesystem::exists(shipped, error)) return;
+  // Open on this thread (the about window's, under its tips list): it is there.
+  if (FileUseCount(TipOfTheDay) > 0) return;
   // A tips file of any letter case in the working directory is the person's.
   Open(TipOfTheDay, kOpenReadOnlyDenyNone);
-  bool missing = ErrorCode() == kErrorFileNotFound;
-  Close(TipOfTheDay);
+  const int open = ErrorCode();
+  if (open == 0) Close(TipOfTheDay);
   Clear();
-  if (!missing) return;
+  if (open != kErrorFileNotFound) return;
   std::string own = std::string(TipOfTheDay.name) + ".QDB";
   if (std::filesystem::copy_file(shipped, own, error))
     std::filesystem::permissions(

@@ -103,24 +103,21 @@ const WindowDef& MainFrameWindow() {
   return def;
 }
 
+// The splash is its picture alone (400 x 180 pixels, drawn in app/desktop/kvsplash.svg and
+// compiled into the desktop program).
 const WindowDef& SplashWindow() {
   static const WindowDef def{
       .name = "SPLASHR$WINDOW",
       .kind = WindowKind::kWindow,
-      .at = {0, 0, 200, 90},
+      .at = {0, 0, 216, 104},
       .centered = true,
       .alerts = {KEY::MouseLeft, KEY::MouseLeft2, KEY::MouseRight},
       .controls =
           {
-              ControlDef{.kind = ControlKind::kString,
+              ControlDef{.kind = ControlKind::kImage,
                          .field = 1,
-                         .text = "Keyvora",
-                         .at = {10, 18, 180, 24},
-                         .font = {.size = 20, .style = FONT::Bold}},
-              ControlDef{.kind = ControlKind::kString,
-                         .field = 2,
-                         .text = "Your passwords, kept safe.",
-                         .at = {10, 50, 180, 12}},
+                         .text = ":/kvsplash.png",
+                         .at = {0, 0, 216, 104}},
           },
   };
   return def;
