@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
@@ -268,6 +269,27 @@ TEST_F(QtReportTest, ThePreviewDrawsItsPagesAndSigtermLeavesNoPageFile) {
     return true;
   }));
   if (!shots.isEmpty()) window->window()->grab().save(shots + "/preview-thumbnails.png");
+
+  // A click on the third thumbnail shows its page at the page's width.
+  QWidget* third = backend_->ControlWidget(preview, PREVIEW::FirstThumbnailBox + 2);
+  ASSERT_NE(third, nullptr);
+  QTest::mouseClick(third, Qt::LeftButton, {}, third->rect().center());
+  ASSERT_TRUE(RunUntil([&] {
+    WindowSnapshot s;
+    return Snapshot(preview, &s) && s.status_texts.size() == 3 &&
+           s.status_texts[1] == "Page 3 of 5" && s.status_texts[2] == "Zoom (Page Width)";
+  }));
+  // A click on the zoomed page goes back to the thumbnails.
+  QWidget* zoomed = backend_->ControlWidget(preview, PREVIEW::ZoomedPage);
+  ASSERT_NE(zoomed, nullptr);
+  QWidget* page = zoomed->findChild<QLabel*>();
+  ASSERT_NE(page, nullptr);
+  QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_TRUE(RunUntil([&] {
+    WindowSnapshot s;
+    return Snapshot(preview, &s) && s.status_texts.size() == 3 &&
+           s.status_texts[1] == "Pages 3-5 of 5" && s.status_texts[2] == "No Zoom";
+  }));
 
   ASSERT_EQ(std::raise(SIGTERM), 0);
   ASSERT_TRUE(RunToEnd());
