@@ -2,7 +2,11 @@
 #include "ui/page_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +24,44 @@ struct LivePages {
   std::mutex mu;
   std::set<std::string> paths;
 };
+
+// The same names once more, where a crash signal's handler can read them without a lock
+// or an allocation: fixed slots in static memory, each marked in use only after its name
+// is complete. A name too long for a slot, or a page beyond the last slot, is removed by
+// the normal paths only.
+struct CrashSlot {
+  std::atomic<bool> used{false};
+  char path[128];
+};
+constexpr size_t kCrashSlots = 4096;
+CrashSlot g_crash_slots[kCrashSlots];
+
+void RememberForCrash(const std::string& path) {  // under LivePages::mu
+  if (path.size() >= sizeof(CrashSlot::path)) return;
+  for (CrashSlot& slot : g_crash_slots) {
+    if (slot.used.load(std::memory_order_relaxed)) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used.store(true, std::memory_order_release);
+    return;
+  }
+}
+
+void ForgetForCrash(const std::string& path) {  // under LivePages::mu
+  for (CrashSlot& slot : g_crash_slots) {
+    if (slot.used.load(std::memory_order_relaxed) && path == slot.path) {
+      slot.used.store(false, std::memory_order_release);
+      return;
+    }
+  }
+}
+
+// Async-signal-safe: unlink only, then the signal again, now with its default action
+// (SA_RESETHAND put it back).
+void RemovePagesAndDie(int signal) {
+  for (CrashSlot& slot : g_crash_slots)
+    if (slot.used.load(std::memory_order_acquire)) ::unlink(slot.path);
+  ::raise(signal);
+}
 
 LivePages& Live() {
   static LivePages* live = [] {
@@ -155,6 +197,7 @@ std::string WritePageFile(const PageHeader& header, const PagePicture& page) {
   }
   std::string made(path.data());
   live.paths.insert(made);
+  RememberForCrash(made);
   bool written = WriteAll(fd, bytes);
   int saved = errno;
   if (::close(fd) != 0 && written) {
@@ -164,6 +207,7 @@ std::string WritePageFile(const PageHeader& header, const PagePicture& page) {
   if (!written) {
     ::unlink(made.c_str());
     live.paths.erase(made);
+    ForgetForCrash(made);
     errno = saved;
     Post(0);
     return {};
@@ -193,15 +237,29 @@ bool PagePictureUnits(const std::string& path, int* width, int* height) {
 void RemovePageFile(const std::string& path) {
   LivePages& live = Live();
   std::lock_guard lock(live.mu);
-  if (live.paths.erase(path)) ::unlink(path.c_str());
+  if (live.paths.erase(path)) {
+    ::unlink(path.c_str());
+    ForgetForCrash(path);
+  }
 }
 
 void RemoveAllPageFiles() {
   LivePages& live = Live();
   std::lock_guard lock(live.mu);
-  for (const std::string& path : live.paths)
+  for (const std::string& path : live.paths) {
     ::unlink(path.c_str());
+    ForgetForCrash(path);
+  }
   live.paths.clear();
+}
+
+void RemovePageFilesOnCrash() {
+  struct sigaction action = {};
+  action.sa_handler = RemovePagesAndDie;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGINT, SIGQUIT})
+    sigaction(signal, &action, nullptr);
 }
 
 }  // namespace kv

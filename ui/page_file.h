@@ -18,7 +18,8 @@
 // A page file is made with mkstemp in $TMPDIR (default /tmp) under a name starting with
 // "ZPH", so it is private to the user (mode 0600). The program keeps the names of the
 // page files it has made and not yet removed: the report removes its own when it closes,
-// and a halt removes whatever is left (RemoveAllPageFiles runs on the halt path).
+// and a halt removes whatever is left (RemoveAllPageFiles runs on the halt path), and so
+// does a crash (RemovePageFilesOnCrash).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,11 @@ bool PagePictureUnits(const std::string& path, int* width, int* height);
 void RemovePageFile(const std::string& path);
 // Removes every page file this program made and has not removed.
 void RemoveAllPageFiles();
+// A crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) or an interrupt from the terminal
+// (SIGINT, SIGQUIT) removes the page files first, since they hold record contents; the
+// signal then takes its usual course. Only SIGKILL and a power cut leave them behind. For
+// the desktop program's start, once.
+void RemovePageFilesOnCrash();
 // The directory page files go to: $TMPDIR, else /tmp.
 std::string PageFileDirectory();
 

@@ -17,6 +17,7 @@
 #include "app/windows/main_windows.h"
 #include "app/windows/report_preview.h"
 #include "app/windows/tips.h"
+#include "ui/page_file.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/screenshot.h"
 #include "ui/threads.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
 
   kv::QtBackend backend;
   backend.InstallSignalHandlers();
+  // Report pages hold record contents: a crash removes them before the process ends.
+  kv::RemovePageFilesOnCrash();
   QObject::connect(&backend, &kv::QtBackend::ProgramEnded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   kv::ScheduleScreenshot(backend);
