@@ -153,7 +153,10 @@ bool ReadDefinition(std::string_view stream, Definition* d) {
   if (!r.Long(&d->version) || !r.Long(&d->record_size) || !r.Long(&fields) || !r.Long(&memos) ||
       !r.Long(&keys))
     return false;
-  if (fields > stream.size() || memos > stream.size() || keys > stream.size()) return false;
+  // Each field takes at least 23 bytes of the stream, each memo 12, each key 9 and each
+  // key component 8: a count beyond that is damage, not a reason to allocate.
+  if (fields > stream.size() / 23 || memos > stream.size() / 12 || keys > stream.size() / 9)
+    return false;
   d->fields.assign(fields, {});
   for (StoredField& f : d->fields) {
     if (!r.Byte(&f.type) || !r.Long(&f.offset) || !r.Text(&f.name) || !r.Long(&f.elements) ||
@@ -174,7 +177,7 @@ bool ReadDefinition(std::string_view stream, Definition* d) {
     uint32_t count;
     if (!r.Text(&k.name) || !r.Text(&k.second) || !r.Byte(&k.flags) || !r.Long(&count))
       return false;
-    if (count > stream.size()) return false;
+    if (count > stream.size() / 8) return false;
     k.components.resize(count);
     for (auto& [position, direction] : k.components) {
       if (!r.Long(&position) || !r.Long(&direction)) return false;

@@ -404,7 +404,8 @@ int CheckDeclaration(const FileDeclaration& d) {
       default:
         return kErrorUnsupportedType;
     }
-    if (field.offset + field.size > d.record_size) return kErrorInvalidDeclaration;
+    if (field.size > d.record_size || field.offset > d.record_size - field.size)
+      return kErrorInvalidDeclaration;
   }
   for (const KeyDeclaration& key : d.keys) {
     for (int32_t c : key.components) {

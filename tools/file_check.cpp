@@ -99,7 +99,9 @@ struct Checker {
       numbers[number] = true;
       if (number > file.header().last_record)
         Fault(table, where + " is numbered above the file's last record number");
-      if (data.size() > d.record_size) Fault(table, where + " is longer than the record size");
+      if (data.size() != d.record_size)
+        Fault(table, where + " holds " + std::to_string(data.size()) +
+                         " bytes, the record size is " + std::to_string(d.record_size));
       data.resize(d.record_size, '\0');
       for (size_t k = 0; k < d.keys.size(); ++k) {
         if (qdb::SkipsRecord(d, int(k), data)) continue;
@@ -127,6 +129,8 @@ struct Checker {
       uint32_t entries = 0;
       while (qdb::TreeSeek(file, entry, qdb::Seek::kAfter, &entry, &data) && Starts(entry, run)) {
         ++entries;
+        if (duplicates && !data.empty())
+          Fault(table, KeyName(d, k) + " has an entry with data, which its entries never hold");
         uint32_t number =
             duplicates
                 ? (entry.size() >= run.size() + 4 ? qdb::GetBe32(entry, entry.size() - 4) : 0)
@@ -150,6 +154,16 @@ struct Checker {
       else if (count != entries)
         Fault(table, "the entry count of " + KeyName(d, k) + " says " + std::to_string(count) +
                          ", there are " + std::to_string(entries));
+    }
+
+    // Count records: one for the data records and one per key, each 0 then the count.
+    prefix = qdb::TablePrefix(t, qdb::kKindCount);
+    key = prefix;
+    while (qdb::TreeSeek(file, key, qdb::Seek::kAfter, &key, &data) && Starts(key, prefix)) {
+      uint8_t which = key.size() == prefix.size() + 1 ? uint8_t(key.back()) : 0xFF;
+      if ((which != qdb::kKindData && which >= d.keys.size()) || data.size() != 8 ||
+          qdb::GetBe32(data) != 0)
+        Fault(table, "a count record that is not one of its counts");
     }
 
     // Memo chunks: per record and memo, numbered from 0 without a gap, 256 bytes each
@@ -238,6 +252,16 @@ void CheckOwners(Checker& checker, const std::vector<StoredTable>& tables) {
     checker.faults.push_back("tree records of table number " + std::to_string(table) +
                              ", which no table name gives");
     key = qdb::TablePrefix(table, 0xFF) + std::string(1, char(0xFF));
+  }
+  // Table names are upper case; a transaction marker is a number and a zero-terminated
+  // control file name, with no data.
+  key.assign(1, char(qdb::kKindTableName));
+  while (qdb::TreeSeek(checker.file, key, qdb::Seek::kAfter, &key, &data)) {
+    if (uint8_t(key[0]) == qdb::kKindTableName && key.substr(1) != qdb::UpperCase(key.substr(1)))
+      checker.faults.push_back("the table name " + key.substr(1) + " is not in upper case");
+    if (uint8_t(key[0]) == qdb::kKindTransaction &&
+        (key.size() < 7 || key.back() != '\0' || !data.empty()))
+      checker.faults.push_back("a transaction marker that is not a number and a file name");
   }
 }
 

@@ -115,6 +115,25 @@ TEST_F(KvtoolDamage, ImportNeverWritesOverDamageThatCheckNames) {
          });
        },
        "memo 1 of record 3: chunk 1 where chunk 0 belongs (a gap in the text)"},
+      {"data record cut short",
+       [](std::string&, const std::string& path) {
+         EditTree(path, [](qdb::FileObject& file) {
+           std::string record;
+           ASSERT_TRUE(qdb::TreeGet(file, qdb::DataRecordKey(1, 5), &record));
+           qdb::TreePut(file, qdb::DataRecordKey(1, 5), record.substr(0, 100));
+         });
+       },
+       "record 5 holds 100 bytes, the record size is 240"},
+      {"count record with a first value",
+       [](std::string&, const std::string& path) {
+         EditTree(path, [](qdb::FileObject& file) {
+           std::string count;
+           ASSERT_TRUE(qdb::TreeGet(file, qdb::CountKey(1, 0), &count));
+           count[0] = 1;
+           qdb::TreePut(file, qdb::CountKey(1, 0), count);
+         });
+       },
+       "a count record that is not one of its counts"},
       {"stored definition changed",
        [](std::string&, const std::string& path) {
          EditTree(path, [](qdb::FileObject& file) {
