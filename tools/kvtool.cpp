@@ -7,11 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/errors.h"
-#include "runtime/intl.h"
-#include "runtime/string_compare.h"
-#include "storage/collation.h"
-
 namespace kv::tool {
 namespace {
 
@@ -66,18 +61,7 @@ void PrintUsage(FILE* out) {
   std::fputs(kPaths, out);
 }
 
-// The engine's internal errors (a page that cannot be decoded) end the run here.
-void ReportDamage(std::string_view, std::string_view text) {
-  std::fprintf(stderr, "kvtool: %.*s (the file is damaged; kvtool check tells more)\n",
-               int(text.size()), text.data());
-}
-
 }  // namespace
-
-int Fail(const std::string& line) {
-  std::fprintf(stderr, "kvtool: %s\n", line.c_str());
-  return 1;
-}
 
 int UsageError(const std::string& line) {
   std::fprintf(stderr, "kvtool: %s (see kvtool --help)\n", line.c_str());
@@ -100,13 +84,6 @@ int PrintHelp(std::string_view command) {
   return 0;
 }
 
-std::string ErrorLine(const std::string& what, int code) {
-  std::string text = MessageText(code);
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
-  return what + ": " + text + " (error " + std::to_string(code) + ")";
-}
-
 }  // namespace kv::tool
 
 int main(int argc, char** argv) {
@@ -117,12 +94,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "eval") return Eval(argc - 2, argv + 2);
-  kv::SetFatalBoxHandler(ReportDamage);
-  // The runtime's start-up, as the desktop program does it: the national settings (with
-  // kvtool's own environment file, if any) define the order of case-insensitive keys,
-  // which must be the program's for the keys kvtool writes and checks.
-  (void)kv::National();
-  kv::SetKeyCollationTransform(&kv::KeyCollation);
+  StartUp();
   std::vector<std::string_view> positional;
   Options options;
   bool help = false;
@@ -167,8 +139,5 @@ int main(int argc, char** argv) {
   bool by_label = options.command == "export" || options.command == "import";
   (by_label ? options.label : options.path) = positional[1];
   if (wanted == 3) options.csv = positional[2];
-  if (options.command == "info") return Info(options);
-  if (options.command == "check") return Check(options);
-  if (options.command == "export") return Export(options);
-  return Import(options);
+  return Run(options);
 }

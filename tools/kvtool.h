@@ -19,6 +19,12 @@ struct Options {
   std::string filter;  // --filter: an expression over the file's fields
 };
 
+// The runtime's start-up that every command needs (national settings, key order, the
+// report of a page that cannot be decoded).
+void StartUp();
+// Runs options.command: info, check, export or import.
+int Run(const Options& options);
+
 int Info(const Options& options);
 int Check(const Options& options);
 int Export(const Options& options);
