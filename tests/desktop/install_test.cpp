@@ -29,8 +29,12 @@ TEST_F(InstallTest, InstalledTreeHoldsEverythingAndTheProgramsFindTheirData) {
   std::string desktop = ReadFile(prefix + "/share/applications/keyvora.desktop");
   for (const char* line : {"Exec=keyvora\n", "Icon=keyvora\n", "Type=Application\n"})
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
-  EXPECT_EQ(ReadFile(prefix + "/share/man/man1/kvtool.1").find("@KEYVORA_VERSION@"),
-            std::string::npos);
+  Finished version = Run(prefix + "/bin/kvtool", {"--version"});  // "kvtool 1.7\n"
+  ASSERT_GT(version.out.size(), 8u);
+  std::string number = version.out.substr(7, version.out.size() - 8);
+  EXPECT_NE(ReadFile(prefix + "/share/man/man1/kvtool.1").find("\"Keyvora " + number + "\""),
+            std::string::npos)
+      << "the manual page names the version kvtool --version prints";
 
   // The installed program looks for its shipped data beside its own folder, not in the
   // build tree.
