@@ -1,8 +1,8 @@
 // The runtime's message table: one text per error code, kept sorted by code so a lookup
 // is a binary search. Codes 2-89 are file and driver errors, 301-391 operating-system
-// errors (300 + the Windows-style number), 401-410 program errors, 501-515 internal
-// errors, 522-543 window and report errors, 601-605 DDE errors, 800-802 the evaluator.
-// Two texts end in a blank on purpose (78 and 350).
+// errors (300 + the Windows-style number; 412 is a full disk, ENOSPC), 401-410 program errors,
+// 501-515 internal errors, 522-543 window and report errors, 601-605 DDE errors, 800-802 the
+// evaluator. Two texts end in a blank on purpose (78 and 350).
 #include "runtime/message_table.h"
 
 #include <algorithm>
@@ -138,6 +138,7 @@ constexpr MessageEntry kMessages[] = {
     {408, "Long Integer Divide By Zero"},
     {409, "Index out of range"},
     {410, "Pure Virtual Function Called"},
+    {412, "Disk Full"},
     {501, "Internal error 01"},
     {502, "Internal error 02"},
     {503, "Internal error 03"},

@@ -25,5 +25,6 @@ constexpr int kErrorUnsupportedType = 79;
 constexpr int kErrorUnsupportedFunction = 80;  // the driver does not answer the code
 constexpr int kErrorChangedByOther = 89;       // the record changed since it was read
 constexpr int kErrorDriverSpecific = 90;       // the driver's own code and text tell more
+constexpr int kErrorDiskFull = 412;            // 300 + 112: no room left on the disk (ENOSPC)
 
 }  // namespace kv

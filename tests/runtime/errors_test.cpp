@@ -55,6 +55,11 @@ TEST_F(ErrorsTest, PostZeroTakesTheLastSystemError) {
   Post(0);
   EXPECT_EQ(ErrorCode(), 305);
   EXPECT_EQ(ErrorText(), "Access Denied");
+
+  errno = ENOSPC;
+  Post(0);
+  EXPECT_EQ(ErrorCode(), 412);
+  EXPECT_EQ(ErrorText(), "Disk Full");
 }
 
 TEST_F(ErrorsTest, OverrideReplacesTheTextEverywhere) {
