@@ -30,14 +30,30 @@ class MemoryFile final : public OsFile {
   }
   int Write(uint64_t offset, const void* buffer, size_t length) override {
     if (!writable_) return EBADF;
-    if (++os_->writes == os_->fail_write_at || PowerCut()) return EIO;
+    bool cut = PowerCut();
+    if (++os_->writes == os_->fail_write_at || cut) return EIO;
     std::string& bytes = node_->live;
-    if (bytes.size() < offset + length) bytes.resize(offset + length);
-    std::memcpy(bytes.data() + offset, buffer, length);
-    return 0;
+    std::vector<bool>& backed = node_->backed;
+    size_t room = length;
+    if (os_->DiskFull()) {
+      room = 0;
+      while (room < length && Unit(offset + room) < backed.size() && backed[Unit(offset + room)])
+        room = std::min<size_t>(length, (Unit(offset + room) + 1) * kUnit - offset);
+    }
+    if (bytes.size() < offset + room) bytes.resize(offset + room);
+    std::memcpy(bytes.data() + offset, buffer, room);
+    if (room > 0) {
+      if (backed.size() < Unit(offset + room - 1) + 1) backed.resize(Unit(offset + room - 1) + 1);
+      for (uint64_t u = Unit(offset); u <= Unit(offset + room - 1); ++u)
+        backed[u] = true;
+    }
+    bool fills = os_->DiskFull() && os_->writes_and_flushes == os_->full_at;
+    return room < length || fills ? ENOSPC : 0;
   }
   int Flush() override {
-    if (++os_->flushes == os_->fail_flush_at || PowerCut()) return EIO;
+    bool cut = PowerCut();
+    if (++os_->flushes == os_->fail_flush_at || cut) return EIO;
+    if (os_->DiskFull() && os_->writes_and_flushes == os_->full_at) return ENOSPC;
     if (os_->track_flushes) node_->durable = node_->live;
     return 0;
   }
@@ -48,6 +64,7 @@ class MemoryFile final : public OsFile {
   int Truncate(uint64_t size) override {
     if (!writable_) return EBADF;
     node_->live.resize(size);
+    node_->backed.resize((size + kUnit - 1) / kUnit);
     return 0;
   }
 
@@ -81,7 +98,11 @@ class MemoryFile final : public OsFile {
   }
 
  private:
-  bool PowerCut() { return os_->cut_at != 0 && ++os_->writes_and_flushes >= os_->cut_at; }
+  static constexpr uint64_t kUnit = 64;
+  static uint64_t Unit(uint64_t offset) { return offset / kUnit; }
+
+  // Counts the call (in writes_and_flushes) and says whether the power is cut.
+  bool PowerCut() { return ++os_->writes_and_flushes >= os_->cut_at && os_->cut_at != 0; }
 
   MemoryOs* os_;
   std::string path_;
@@ -151,8 +172,10 @@ std::string& MemoryOs::Contents(const std::string& path) {
 
 void MemoryOs::Crash() {
   assert(track_flushes);
-  for (auto& [path, node] : files_)
+  for (auto& [path, node] : files_) {
     node->live = node->durable;
+    node->backed.resize((node->live.size() + 63) / 64);
+  }
   cut_at = 0;
   writes_and_flushes = 0;
 }

@@ -2,7 +2,8 @@
 // files are byte strings keyed by absolute path; relative paths start at "/". Writes,
 // flushes and opens are counted so a test can make the N-th one fail; a power cut can be
 // simulated (every later write and flush fails, then Crash() forgets what was never
-// flushed). Byte-range locks conflict between opens as on the real system; a wait on a
+// flushed), and so can a full disk (from a chosen call on, every write that needs room
+// fails with ENOSPC). Byte-range locks conflict between opens as on the real system; a wait on a
 // conflicting lock answers EDEADLK, since nothing else could release it. The clock
 // stands still unless a test moves it; Sleep moves it.
 #pragma once
@@ -46,9 +47,18 @@ class MemoryOs final : public OsFileSystem {
   // and flush fails with EIO: the power is cut there. 0: never.
   uint64_t cut_at = 0;
   uint64_t writes_and_flushes = 0;
+  // The write-or-flush call number (counted over both, 1-based) at which the disk fills
+  // up; 0: never. That call fails with ENOSPC, whether a write or a flush (a flush can
+  // find no room for what it must place). From then on a write needs room for every byte
+  // that was never written (past the file's end, or in a hole that a write past the end
+  // left): it keeps the bytes up to the first such one and fails with ENOSPC. Writes over
+  // written bytes and flushes succeed. Setting it to 0 frees the disk again.
+  uint64_t full_at = 0;
+  bool DiskFull() const { return full_at != 0 && writes_and_flushes >= full_at; }
 
   struct Node {
     std::string live, durable;
+    std::vector<bool> backed;  // per 64-byte unit of `live`: written, so it has room
   };
   struct RangeLock {
     const void* owner;

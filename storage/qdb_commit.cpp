@@ -15,8 +15,10 @@
 // whole; a longer one moves its last page down into the gap while the gap holds a page.
 //
 // Writing. Phase 1: every changed page and then the new header (commit start S, commit
-// end E) go to the area at S = the larger of the old and new used ends, so nothing the
-// header at offset 0 refers to is overwritten; flush; the old header with the new commit
+// end E) go to the area at S = the largest of the old and new used ends and the end of
+// the area that an unfinished commit left named at offset 0, so nothing the header at
+// offset 0 refers to is overwritten (a phase 1 that fails, on a full disk say, is cut
+// back to the file's old length); flush; the old header with the new commit
 // start, commit end and change counter goes to offset 0; flush. From here every program
 // reads the new state from the area. Phase 2: the pages go to their home blocks and the
 // new header, with commit end = commit start, to offset 0; flush; the file is cut at its
@@ -214,12 +216,16 @@ int FileObject::CommitFirstPhase() {
     Relocate(*Find(provisional), Allocate(size_class));
   CloseRegionGaps();
 
-  // Phase 1: the commit area past both the old and the new used end.
+  // Phase 1: the commit area past both the old and the new used end, and past the area
+  // of an unfinished commit: the header at offset 0 names that one until this commit's
+  // own header replaces it, so writing over it would leave the file unreadable when this
+  // commit fails.
   Staged& st = staged_;
   st.old_header = disk_header_;
   st.next = header_;
   st.next.change_counter = header_.change_counter + 1;
   uint64_t area = std::max(st.old_header.UsedEndOffset(), st.next.UsedEndOffset());
+  if (CommitAreaPending()) area = std::max<uint64_t>(area, st.old_header.commit_end);
   st.pages.clear();
   st.placed.clear();
   std::vector<uint8_t> image;
@@ -246,7 +252,13 @@ int FileObject::CommitFirstPhase() {
   st.pages.resize(st.pages.size() + kHeaderSize);
   EncodeHeader(st.next, st.pages.data() + st.header_at);
 
+  // A failure before offset 0 is written leaves the file as it was, length included (a
+  // full disk may have taken part of the area).
+  uint64_t size_before = 0;
+  if (int e = FileErrorFromOs(os_->Size(&size_before))) return e;
   auto fail = [&](int error) {
+    uint64_t size = 0;
+    if (os_->Size(&size) == 0 && size > size_before) (void)os_->Truncate(size_before);
     Rollback();
     return error;
   };
