@@ -26,10 +26,10 @@ bool OpenFileChecked(const FileDeclaration& file, bool create_allowed, bool keep
     case kErrorFileNotFound:
       if (keep_closed_if_missing) return false;
       if (!create_allowed) StandardMessage(4, name);  // ends the program
-      Create(file);
+      // Made only when still missing, decided under the file's lock: another program
+      // starting on the same new folder may have made it (and added records) since.
+      OpenCreating(file, mode);
       if (ErrorCode() != 0) StandardMessage(4, name);
-      Open(file, mode);
-      if (ErrorCode() != 0) StandardMessage(5, name);
       break;
     case kErrorInvalidDeclaration:
       StandardMessage(1, name);

@@ -3,8 +3,8 @@
 //
 //   OPEN (42h when shared) --32--> SEND "Recover=10", OPEN again
 //     0, 52   open
-//     2       keep closed: nothing; else CREATE (fails: message 4) and OPEN again
-//             (fails: message 5); creation not allowed: message 4
+//     2       keep closed: nothing; else OPEN creating the file and table when still
+//             missing (fails: message 4); creation not allowed: message 4
 //     47      message 1, the program ends
 //     46      message 2: No ends the program; Yes: BUILD (fails: message 3) and OPEN again
 //     other   (also after the repairs) message 30, the program ends with "Disk Error"

@@ -120,7 +120,8 @@ int FileStatement(int code, const FileDeclaration& file, DriverCall& call) {
   if (GivesText(code)) PushString(result > 0 ? std::string() : call.result);
   result = Record(f, result);
 
-  bool open = code == file_op::kOpen || code == file_op::kOpenSecond;
+  bool open =
+      code == file_op::kOpen || code == file_op::kOpenSecond || code == file_op::kOpenCreating;
   if (open && result == 0) f.open_mode = call.mode;
   // A second OPEN of an open table (52) leaves the table open: the object is the first's.
   bool release = (open && result != 0 && result != kErrorAlreadyOpen) || code == file_op::kClose ||
@@ -141,6 +142,11 @@ void Open(const FileDeclaration& file, uint8_t mode) {
   DriverCall call;
   call.mode = mode;
   Run(file_op::kOpen, file, call);
+}
+void OpenCreating(const FileDeclaration& file, uint8_t mode) {
+  DriverCall call;
+  call.mode = mode;
+  Run(file_op::kOpenCreating, file, call);
 }
 void Close(const FileDeclaration& file) {
   Run(file_op::kClose, file);

@@ -39,6 +39,10 @@ int FileLastError(const FileDeclaration& file);
 bool HasDriverObject(const FileDeclaration& file);
 
 void Open(const FileDeclaration& file, uint8_t mode = kOpenReadWriteDenyWrite);
+// OPEN that makes the disk file and the table first when they are still missing, decided
+// under the file's lock (an existing table keeps its records, unlike CREATE); 54 without
+// the create attribute.
+void OpenCreating(const FileDeclaration& file, uint8_t mode = kOpenReadWriteDenyNone);
 void Close(const FileDeclaration& file);
 void Create(const FileDeclaration& file);
 void Build(const FileDeclaration& file);

@@ -42,6 +42,7 @@
 //   42    REGET(file, pos)     text
 //   43    REGET(key, pos)      key, text
 //   4A    view support?                                answer (false: none of its own)
+//   4C    OPEN creating        mode                    (the file and table made when missing)
 #pragma once
 
 #include <cstdint>
@@ -87,6 +88,10 @@ constexpr int kResetKey = 0x40;
 constexpr int kRegetFile = 0x42;
 constexpr int kRegetKey = 0x43;
 constexpr int kViewSupport = 0x4A;
+// Our own: OPEN that makes the disk file and the table when they are still missing,
+// decided under the file's writer lock, so that programs starting together on a new
+// folder make it once and never empty each other's records (CREATE empties the table).
+constexpr int kOpenCreating = 0x4C;
 }  // namespace file_op
 
 constexpr int kNothingToPost = -1;

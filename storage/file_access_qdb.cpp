@@ -38,18 +38,18 @@ class Qdb final : public FileDriver {
  private:
   // ORDER: the cases of Run().
   static constexpr int kAnswered[] = {
-      file_op::kOpen,        file_op::kOpenSecond, file_op::kClose,
-      file_op::kCreate,      file_op::kBuild,      file_op::kName,
-      file_op::kRemove,      file_op::kRename,     file_op::kRenameReplacing,
-      file_op::kRecords,     file_op::kBytes,      file_op::kGet,
-      file_op::kSetFile,     file_op::kSetKey,     file_op::kSetKeyFromRecord,
-      file_op::kNext,        file_op::kPrevious,   file_op::kPositionFile,
-      file_op::kPositionKey, file_op::kResetFile,  file_op::kResetKey,
-      file_op::kRegetFile,   file_op::kRegetKey,   file_op::kAdd,
-      file_op::kPut,         file_op::kDelete,     file_op::kDuplicate,
-      file_op::kViewSupport, file_op::kSend,       file_op::kLock,
-      file_op::kBegin,       file_op::kCommit,     file_op::kRollback,
-      file_op::kUnlock,
+      file_op::kOpen,        file_op::kOpenSecond,   file_op::kClose,
+      file_op::kCreate,      file_op::kBuild,        file_op::kName,
+      file_op::kRemove,      file_op::kRename,       file_op::kRenameReplacing,
+      file_op::kRecords,     file_op::kBytes,        file_op::kGet,
+      file_op::kSetFile,     file_op::kSetKey,       file_op::kSetKeyFromRecord,
+      file_op::kNext,        file_op::kPrevious,     file_op::kPositionFile,
+      file_op::kPositionKey, file_op::kResetFile,    file_op::kResetKey,
+      file_op::kRegetFile,   file_op::kRegetKey,     file_op::kAdd,
+      file_op::kPut,         file_op::kDelete,       file_op::kDuplicate,
+      file_op::kViewSupport, file_op::kSend,         file_op::kLock,
+      file_op::kBegin,       file_op::kCommit,       file_op::kRollback,
+      file_op::kUnlock,      file_op::kOpenCreating,
   };
 
   static int Run(int code, FileInstance& f, DriverCall& call) {
@@ -125,6 +125,8 @@ class Qdb final : public FileDriver {
         return qdb::RollbackTransaction(f);
       case kUnlock:
         return qdb::UnlockFile(f);
+      case kOpenCreating:
+        return qdb::OpenCreating(f, call.mode);
     }
     return kErrorUnsupportedFunction;
   }

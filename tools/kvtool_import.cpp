@@ -133,10 +133,9 @@ int Import(const Options& options) {
 
   if (int refused = RefuseDamaged(*file)) return refused;
   Open(*file, kOpenReadWriteDenyNone);
-  if (ErrorCode() == 2) {  // missing: made on the spot
-    Create(*file);
-    if (ErrorCode() == 0) Open(*file, kOpenReadWriteDenyNone);
-  }
+  // Missing: made on the spot, but only when still missing under the file's lock, since
+  // another import started at the same moment may have made it and added its rows.
+  if (ErrorCode() == 2) OpenCreating(*file, kOpenReadWriteDenyNone);
   if (ErrorCode()) return Fail(ErrorLine(ErrorFile(), ErrorCode()));
 
   FileInstance& f = Instance(*file);

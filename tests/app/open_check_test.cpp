@@ -49,6 +49,9 @@ class ScriptedDriver : public FileDriver {
         log.push_back("open" + thread);
         if (!open_answers.empty()) return Next(open_answers);
         break;
+      case file_op::kOpenCreating:
+        log.push_back("open creating" + thread);
+        break;
       case file_op::kBuild:
         log.push_back("build" + thread);
         if (!build_answers.empty()) return Next(build_answers);
@@ -299,10 +302,10 @@ TEST_F(OpenCheckTest, TheUseCountersOpenAtTheFirstUseAndCloseAtTheLastPerThread)
   ASSERT_TRUE(d_->WaitEnd());
   EXPECT_EQ(seen, (std::vector<std::string>{"both 0: count 2 open", "other 1: count 1 open",
                                             "outer 0: count 1 open", "none 0: count 0 closed"}));
-  // The first thread's first use finds the file missing, creates it and opens it; the
+  // The first thread's first use finds the file missing and opens it creating it; the
   // other thread opens and closes its own copy.
-  EXPECT_EQ(g_driver.log,
-            (std::vector<std::string>{"open 0", "open 0", "open 1", "close 1", "close 0"}));
+  EXPECT_EQ(g_driver.log, (std::vector<std::string>{"open 0", "open creating 0", "open 1",
+                                                    "close 1", "close 0"}));
 }
 
 TEST_F(OpenCheckTest, SaveFileErrorKeepsTheErrorAndRollsBackTheTransaction) {
