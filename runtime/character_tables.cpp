@@ -22,22 +22,18 @@ struct Tables {
   CharacterSet set = CharacterSet::kWindows;
 };
 
+// The full case mapping and letter classes of Windows-1252 (the set of every text in the
+// program and its files), in code order, without digraphs.
 Tables BuiltInTables() {
+  using namespace charset_data;
   Tables t{};
   for (int c = 0; c < 256; ++c) {
-    uint8_t code = static_cast<uint8_t>(c);
-    t.upper[c] = t.lower[c] = t.weight[c] = code;
-    t.classes[c] = 0;
+    t.upper[c] = kWindowsUpper[c];
+    t.lower[c] = kWindowsLower[c];
+    t.classes[c] = kWindowsClasses[c];
+    t.weight[c] = static_cast<uint8_t>(c);
     t.digraph[c] = {0, 0};
   }
-  for (int c = 'a'; c <= 'z'; ++c) {
-    t.upper[c] = static_cast<uint8_t>(c - 32);
-    t.lower[c - 32] = static_cast<uint8_t>(c);
-    t.classes[c] = kLetterClass | kLowerClass;
-    t.classes[c - 32] = kLetterClass | kUpperClass;
-  }
-  for (int c = '0'; c <= '9'; ++c)
-    t.classes[c] = kDigitClass;
   return t;
 }
 

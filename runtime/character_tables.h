@@ -3,10 +3,14 @@
 // of the runtime (the evaluator, queue sorting, binding names, QDB string keys) goes through
 // these tables (string_compare.h).
 //
-// Built in: ASCII only, the identity collation order and the mapping of a-z onto A-Z. The
-// environment file can switch to the full tables of a character set (Windows-1252 or the
-// OEM code page 850), load the dictionary order of Windows-1252, an explicit order, extra
-// case pairs and digraphs. The tables change only at start-up, before program threads run.
+// Built in: the full case mapping and letter classes of Windows-1252 (the set of every
+// text in the program and its files) and the identity collation order. These are also
+// the tables of case-insensitive QDB keys, so that a key and a comparison always agree on
+// which letters are one. The environment file can switch to the tables of the OEM code
+// page 850 (or back to Windows-1252), load the dictionary order of Windows-1252, an
+// explicit order, extra case pairs and digraphs. The tables change only at start-up,
+// before any data file is opened and before program threads run: a key written under one
+// table and read under another is found in the wrong place.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +42,7 @@ const uint8_t* UpperTable();
 const uint8_t* WeightTable();
 bool HasDigraphs();
 
-// Back to the built-in tables (ASCII, identity order, no digraphs).
+// Back to the built-in tables (Windows-1252, identity order, no digraphs).
 void ResetCharacterTables();
 // Case mapping and letter classes of the whole character set.
 void UseCharacterSet(CharacterSet set);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/string_compare.h"
 #include "storage/collation.h"
 #include "storage/qdb_format.h"
 #include "storage/qdb_names.h"
@@ -19,10 +20,9 @@ void EncodeText(std::string_view text, size_t size, bool no_case, bool oem, std:
   size_t at = out->size();
   out->append(text.substr(0, size));
   out->append(size - std::min(size, text.size()), '\0');
-  if (no_case) {
-    for (size_t i = at; i < out->size(); ++i)
-      (*out)[i] = char(UpperChar(static_cast<unsigned char>((*out)[i])));
-  }
+  // The runtime's case table, the one every string comparison uses, so that a key and a
+  // comparison never disagree on which letters are one.
+  if (no_case) UpperInPlace(reinterpret_cast<uint8_t*>(out->data() + at), size);
   ApplyKeyCollation(out->data() + at, size, oem);
 }
 

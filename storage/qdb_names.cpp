@@ -3,23 +3,15 @@
 
 #include <vector>
 
+#include "runtime/character_set_data.h"
 #include "storage/os_file.h"
 
 namespace kv::qdb {
 
+// Names (files, tables) take the fixed Windows-1252 table, not the runtime's settable
+// one: the stored name of a table must not depend on a program's national settings.
 unsigned char UpperChar(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;  // à..þ without ÷
-  switch (c) {
-    case 0x9A:  // š
-    case 0x9C:  // œ
-    case 0x9E:  // ž
-      return c - 0x10;
-    case 0xFF:  // ÿ
-      return 0x9F;
-    default:
-      return c;
-  }
+  return charset_data::kWindowsUpper[c];
 }
 
 std::string UpperCase(std::string_view text) {

@@ -18,18 +18,22 @@ TEST(BrowseSteps, TextStopsSpreadBetweenLowAndHigh) {
     size_t width;
     const char *stop1, *stop2, *stop50, *stop99, *stop100;
   } cases[] = {
-      {"shared prefix", "SMITH", "SMYTHE", 30, "SMITH ", "SMIXQV", "SMQRBY", "SMYOXW", "SMYTHE"},
-      {"high shorter than the width: padded with Z", "A  ", "B", 3, "A  ", "A NS", "AZRM", "BZIZ",
-       "BZZ"},
-      {"characters outside the alphabet count 0", "a-1 zz", "z!9", 6, "A-1 ", "AFVB", "MJAQ",
-       "YTCG", "Z!9Z"},
+      // The alphabet: the upper-case letters of the Windows-1252 tables in code order,
+      // A-Z, \x8A \x8C \x8E \x9F and \xC0-\xDE without \xD7 (n = 56).
+      {"shared prefix", "SMITH", "SMYTHE", 30, "SMITH ", "SMI\x8E\xDEV", "SMQOK\xCA", "SMYJOU",
+       "SMYTHE"},
+      {"high shorter than the width: padded with the last letter", "A  ", "B", 3, "A  ", "AANI",
+       "A\xDEVN", "B\xDD\xCD\x8C", "B\xDE\xDE"},
+      {"characters outside the alphabet count 0", "a-1 zz", "z!9", 6, "A-1 ", "AOX\xC9", "MV\xD2H",
+       "Y\xCE\xC6P", "Z!9\xDE"},
       {"low a prefix of high: digits 0 are blanks", "Ann     ", "Annabelle", 8, "Ann    ",
-       "Ann  GZ", "Ann NLE", "AnnAAXJ", "AnnABEL"},
+       "Ann  \xC7\xD6", "Ann \xC0M\xC4", "AnnAA\x8AI", "AnnABEL"},
       {"equal low and high, short of the width", "SAME      ", "SAME      ", 10, "SAME    ",
-       "SAME GIV", "SAMEMIUY", "SAMEZSPW", "SAMEZZZZ"},
+       "SAME \xC6\xC4\xCD", "SAME\x9FK\xCBU", "SAME\xDEWW\xCB", "SAME\xDE\xDE\xDE\xDE"},
       {"equal low and high filling the width", "ABCD", "ABCD", 4, "ABCD", "ABCD    ", "ABCD    ",
        "ABCD    ", "ABCD"},
-      {"high cut to the width", "B", "DOROTHEA", 3, "B  ", "B S ", "CGM ", "DNZ ", "DOR"},
+      {"high cut to the width", "B", "DOROTHEA", 3, "B  ", "BAW\xC5", "CF\xDB\xDA", "DM\xD8\xD4",
+       "DOR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.case_name);
@@ -69,8 +73,8 @@ TEST(BrowseSteps, NumericStopsAndThumbPositions) {
 
   std::vector<std::string> text = TextThumbStops("SMITH ", "SMYTHE", 6);
   EXPECT_EQ(ThumbForText(text, "SMITH"), 0);
-  EXPECT_EQ(ThumbForText(text, "smqrby"), 50) << "letter case does not count";
-  EXPECT_EQ(ThumbForText(text, "SMQRBZ"), 51);
+  EXPECT_EQ(ThumbForText(text, "smqok\xEA"), 50) << "letter case does not count";
+  EXPECT_EQ(ThumbForText(text, "SMQOK\xCB"), 51);
   EXPECT_EQ(ThumbForText(text, "SMZ"), 100);
 }
 

@@ -81,5 +81,33 @@ TEST_F(KeyCollationTest, EncodedKeysAgreeWithTheComparison) {
   }
 }
 
+// With no environment file (the tables a program starts with), case-insensitive keys and
+// the runtime's comparison take one case table, accented letters included: what compares
+// equal collides in a key, and keys sort as the comparison does.
+TEST_F(KeyCollationTest, WithoutAnEnvironmentKeysAndComparisonsShareOneCaseTable) {
+  LoadNationalSettings("", "");
+  struct Case {
+    const char *a, *b;
+  } cases[] = {
+      {"\xE9t\xE9", "\xC9T\xC9"},  // été, ÉTÉ
+      {"\x9Cuvre", "\x8CUVRE"},    // œuvre, ŒUVRE
+      {"\xFFves", "\x9FVES"},      // ÿves, ŸVES
+      {"\xE9t\xE9", "ete"},        // accents still count
+      {"\xD7", "\xF7"},            // ×, ÷: no letters
+      {"stra\xDF"
+       "e",
+       "STRASSE"},  // ß has no upper case of its own
+  };
+  for (const Case& c : cases) {
+    int by_key = Encode(c.a).compare(Encode(c.b));
+    int by_compare = CompareStrings(c.a, c.b, true);
+    EXPECT_EQ((by_key > 0) - (by_key < 0), (by_compare > 0) - (by_compare < 0))
+        << c.a << " " << c.b;
+    EXPECT_EQ(by_key == 0, StringsEqual(c.a, c.b, true)) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(Encode("\xE9t\xE9"), Encode("\xC9T\xC9"));
+  EXPECT_NE(Encode("\xE9t\xE9"), Encode("ETE"));
+}
+
 }  // namespace
 }  // namespace kv

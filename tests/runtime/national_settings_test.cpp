@@ -128,7 +128,7 @@ TEST_F(NationalSettingsTest, EnvironmentFileChangesNamesOrderAndMessages) {
   Post(35);
   EXPECT_NE(ErrorText(), "Datensatz nicht gefunden");
   EXPECT_EQ(FormatFunction(march, "@D3"), "Mar  5, 1997");
-  EXPECT_EQ(Upper("\xE4"), "\xE4");
+  EXPECT_GT(CompareStrings("\xC4", "B"), 0);  // code order again
 }
 
 TEST_F(NationalSettingsTest, EnvironmentFileLineRules) {

@@ -23,24 +23,35 @@ int Sign(int x) {
   return (x > 0) - (x < 0);
 }
 
+// Built in: the Windows-1252 case table (accented letters included) and code order.
 TEST_F(StringCompareTest, BuiltInOrderIsBlankPaddedCodeOrder) {
   struct Case {
     const char *a, *b;
     bool ignore_case;
     int expected;
   } cases[] = {
-      {"abc", "abc   ", false, 0}, {"", "   ", false, 0},   {"ab", "abc", false, -1},
-      {"Z", "a", false, -1},       {"abc", "ABC", true, 0}, {"abc", "ABD", true, -1},
-      {"ab\t", "ab", false, -1},   {"\xE9", "z", false, 1}, {"\xE9", "\xC9", true, 1},
+      {"abc", "abc   ", false, 0},
+      {"", "   ", false, 0},
+      {"ab", "abc", false, -1},
+      {"Z", "a", false, -1},
+      {"abc", "ABC", true, 0},
+      {"abc", "ABD", true, -1},
+      {"ab\t", "ab", false, -1},
+      {"\xE9", "z", false, 1},
+      {"\xE9", "\xC9", true, 0},
+      {"\xE9", "\xC9", false, 1},
+      {"\x9C\xFF", "\x8C\x9F", true, 0},
+      {"\xD7", "\xF7", true, -1},
       {"a", "B", false, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(CompareStrings(c.a, c.b, c.ignore_case)), c.expected) << c.a << " " << c.b;
   }
-  EXPECT_EQ(Upper("abc\xE9xyz"), "ABC\xE9XYZ");  // built in: a-z only
-  EXPECT_EQ(Lower("ABC\xC9"), "abc\xC9");
+  EXPECT_EQ(Upper("abc\xE9xyz\xDF\xF7"), "ABC\xC9XYZ\xDF\xF7");  // sharp s and ÷ stay
+  EXPECT_EQ(Lower("ABC\xC9\xD7"), "abc\xE9\xD7");
   EXPECT_TRUE(IsUpperLetter('Q'));
-  EXPECT_FALSE(IsLetter(0xC9));
+  EXPECT_TRUE(IsUpperLetter(0xC9));
+  EXPECT_FALSE(IsLetter(0xD7));
 }
 
 TEST_F(StringCompareTest, WindowsSetAndDictionaryOrder) {
@@ -97,10 +108,10 @@ TEST_F(StringCompareTest, DigraphsExpandBeforeComparing) {
 }
 
 TEST_F(StringCompareTest, CaseFoldingAndCollationCanBeExtended) {
-  SetCasePair(0xC9, 0xE9);
-  EXPECT_EQ(Upper("\xE9"), "\xC9");
-  EXPECT_TRUE(IsLetter(0xE9));
-  EXPECT_EQ(CompareStrings("\xE9t\xE9", "\xC9T\xC9", true), 0);
+  SetCasePair(0xD7, 0xF7);  // × and ÷, no letters in Windows-1252
+  EXPECT_EQ(Upper("\xF7"), "\xD7");
+  EXPECT_TRUE(IsLetter(0xF7));
+  EXPECT_EQ(CompareStrings("\xF7t\xF7", "\xD7T\xD7", true), 0);
 }
 
 // Random fields over letters, accents, digraph characters and blanks: the transformed

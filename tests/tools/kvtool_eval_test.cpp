@@ -57,7 +57,7 @@ TEST_F(KvtoolEvalTest, EdgeCasesPrintTheirValues) {
       {"BSHIFT(1,31)", "-2147483648"},
       {"BSHIFT(1,32)", "0"},
       {"TODAY() > DATE(1,1,2024)", "1"},
-      {"UPPER('caf\xC3\xA9')", "CAF\xC3\xA9"},  // UTF-8 in and out; built-in tables map ASCII only
+      {"UPPER('caf\xC3\xA9')", "CAF\xC3\x89"},  // UTF-8 in and out; the Windows-1252 case table
   };
   for (const auto& [expression, value] : cases) {
     Outcome run = Eval(expression);
