@@ -22,7 +22,6 @@ namespace {
 
 constexpr size_t kErrorTextMax = 79;
 constexpr size_t kOverrideTextMax = 256;
-constexpr size_t kDriverTextMax = 80;
 constexpr int kUnknownErrorPosted = 81;
 
 struct ErrorState {
@@ -197,8 +196,8 @@ int SavedSystemError() {
 }
 
 void SetDriverError(std::string_view code_text, std::string_view message) {
-  g_state.driver_code = Cut(code_text, kDriverTextMax);
-  g_state.driver_text = Cut(message, kDriverTextMax);
+  g_state.driver_code = Cut(code_text, kDriverErrorTextMax);
+  g_state.driver_text = Cut(message, kDriverErrorTextMax);
 }
 std::string DriverErrorCode() {
   return g_state.driver_code;

@@ -32,6 +32,9 @@ int ErrorCode();          // ERRORCODE()
 std::string ErrorText();  // ERROR(): the current text as posted (blank when none)
 std::string ErrorFile();  // ERRORFILE()
 int SavedSystemError();   // the OS error number saved by the last Post
+// The file driver's own error code and message (each cut to kDriverErrorTextMax), shown
+// for error 90.
+constexpr size_t kDriverErrorTextMax = 80;
 void SetDriverError(std::string_view code_text, std::string_view message);
 std::string DriverErrorCode();
 std::string DriverErrorText();

@@ -109,8 +109,9 @@ class FileObject {
   [[nodiscard]] int FinishCommitArea();
 
   // Locking (qdb_lock.cpp). An operation takes the reader or writer lock (waiting, no
-  // time-out), reads the header and, when it grew, drops the page cache; EndOperation
-  // commits (unless deferred) and releases the lock (unless held for a transaction).
+  // time-out outside a transaction; inside one, bounded as the transaction lock), reads the header
+  // and, when it grew, drops the page cache; EndOperation commits (unless deferred) and releases
+  // the lock (unless held for a transaction).
   [[nodiscard]] int BeginOperation(bool write);
   [[nodiscard]] int EndOperation();
   // The transaction lock: the writer lock, tried until `hundredths` have passed (32),
@@ -165,6 +166,9 @@ class FileObject {
   [[nodiscard]] int TakeWriterLock(bool wait);
   [[nodiscard]] int ReleaseLock();
   [[nodiscard]] int TakeShareLocks();
+  // Locks with waiting: no time-out outside a transaction; inside one, tries until the
+  // transaction lock's time-out has passed, then loses the transaction and answers 32.
+  [[nodiscard]] int WaitForLock(uint64_t offset, uint64_t length, bool exclusive);
   [[nodiscard]] int ReopenWritable();
 
   std::string identity_;

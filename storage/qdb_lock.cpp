@@ -1,6 +1,7 @@
 // Reader, writer and transaction locks of a file object; see qdb_lock.h.
 #include <cassert>
 #include <cerrno>
+#include <optional>
 
 #include "storage/qdb_file.h"
 #include "storage/qdb_transaction.h"
@@ -39,9 +40,26 @@ int FileObject::TakeShareLocks() {
   return 0;
 }
 
+int FileObject::WaitForLock(uint64_t offset, uint64_t length, bool exclusive) {
+  std::optional<uint64_t> limit = TransactionLockWait();
+  int e = os_->Lock(offset, length, exclusive, !limit);
+  if (!limit) return FileErrorFromOs(e);
+  // Inside a transaction: tried until the transaction lock's time-out has passed.
+  for (uint64_t start = Os().Ticks(); e == EAGAIN;
+       e = os_->Lock(offset, length, exclusive, false)) {
+    if (Os().Ticks() - start >= *limit) {
+      LoseTransaction();
+      return kErrorFileLocked;
+    }
+    if (LockWaitHook hook = g_lock_wait_hook) hook();
+    Os().Sleep(1);
+  }
+  return FileErrorFromOs(e);
+}
+
 int FileObject::TakeReaderLock() {
   // A writer waiting for its turn goes first: new readers wait until it has the range.
-  if (int e = os_->Lock(kWriterTurn, 1, false, true)) return FileErrorFromOs(e);
+  if (int e = WaitForLock(kWriterTurn, 1, false)) return e;
   int error = TakeStation();
   if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
   return error;
@@ -64,19 +82,19 @@ int FileObject::TakeStation() {
       continue;
     }
     // A writer (or every station taken): wait for this station's byte.
-    e = os_->Lock(kLockBase + station_, 1, exclusive, true);
-    return FileErrorFromOs(e);
+    return WaitForLock(kLockBase + station_, 1, exclusive);
   }
 }
 
 int FileObject::TakeWriterLock(bool wait) {
-  if (wait) {
-    if (int e = os_->Lock(kWriterTurn, 1, true, true)) return FileErrorFromOs(e);
+  if (!wait) {
+    int e = os_->Lock(kLockBase, kStations, true, false);
+    return e == EAGAIN ? kErrorFileLocked : FileErrorFromOs(e);
   }
-  int e = os_->Lock(kLockBase, kStations, true, wait);
-  if (wait && os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
-  if (e == EAGAIN) return kErrorFileLocked;
-  return FileErrorFromOs(e);
+  if (int e = WaitForLock(kWriterTurn, 1, true)) return e;
+  int e = WaitForLock(kLockBase, kStations, true);
+  if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
+  return e;
 }
 
 int FileObject::ReleaseLock() {

@@ -38,7 +38,11 @@
 //                                                     LockTransaction   |
 //   kHeld --UnlockTransaction--> kNone (kWriter when changes are still deferred)
 //
-// In kHeld operations take and release no lock. Deferral (BeginTransaction) keeps each
+// Inside a transaction every lock an operation waits for (reader, writer, the writer's
+// turn) is tried only until the transaction lock's time-out has passed; then the
+// transaction is lost (its files forget their changes) and the operation answers 32, so
+// two transactions that lock files in opposite orders end instead of waiting for each
+// other. In kHeld operations take and release no lock. Deferral (BeginTransaction) keeps each
 // operation's changes as dirty pages; a deferred kWriter keeps its lock at the end of an
 // operation while changes wait, so no other program writes under them.
 //

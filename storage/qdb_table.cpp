@@ -7,6 +7,7 @@
 #include "storage/qdb_table.h"
 
 #include <cassert>
+#include <set>
 
 #include "storage/qdb_definition.h"
 #include "storage/qdb_file.h"
@@ -620,25 +621,35 @@ int BuildIn(FileInstance& f) {
   Table& t = *f.table;
   const FileDeclaration& d = f.declaration;
   FileObject& file = *t.file;
+  const std::string prefix = TablePrefix(t.number, kKindData);
+  // Collisions on a unique key are found before anything changes: answering 40 must not
+  // throw away other changes that wait in this file (a transaction's earlier ones).
+  {
+    std::vector<std::set<std::string>> seen(d.keys.size());
+    std::string key = prefix, data;
+    while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix)) {
+      data.resize(d.record_size, '\0');
+      for (size_t k = 0; k < d.keys.size(); ++k) {
+        if (d.keys[k].attributes & kKeyDuplicates) continue;
+        Entry entry = EntryOf(d, t.number, int(k), data, GetBe32(key, key.size() - 4));
+        if (entry.present && !seen[k].insert(entry.key).second) return kErrorDuplicateKey;
+      }
+    }
+  }
   std::string zero(8, '\0');
   for (size_t k = 0; k < d.keys.size(); ++k) {
     EraseRun(file, TablePrefix(t.number, uint8_t(k)));
     TreePut(file, CountKey(t.number, uint8_t(k)), zero);
   }
   TreePut(file, CountKey(t.number, kKindData), zero);
-  std::string prefix = TablePrefix(t.number, kKindData), key = prefix, data;
+  std::string key = prefix, data;
   while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix)) {
     uint32_t number = GetBe32(key, key.size() - 4);
     data.resize(d.record_size, '\0');
     AdjustCount(file, t.number, kKindData, +1);
     for (size_t k = 0; k < d.keys.size(); ++k) {
       Entry entry = EntryOf(d, t.number, int(k), data, number);
-      if (!entry.present) continue;
-      if (!(d.keys[k].attributes & kKeyDuplicates) && TreeGet(file, entry.key, nullptr)) {
-        file.Rollback();
-        return kErrorDuplicateKey;
-      }
-      InsertEntry(file, d, t.number, int(k), entry, number);
+      if (entry.present) InsertEntry(file, d, t.number, int(k), entry, number);
     }
   }
   t.have_current = false;

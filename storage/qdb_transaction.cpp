@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "runtime/errors.h"
+#include "storage/file_errors.h"
 #include "storage/file_instance.h"
 #include "storage/qdb_keys.h"
 #include "storage/qdb_table.h"
@@ -17,9 +21,28 @@ constexpr FieldDeclaration kControlFields[] = {{"TCF:NUMBER", FieldType::kULong,
 constexpr int32_t kControlKeyComponents[] = {1};
 constexpr KeyDeclaration kControlKeys[] = {{"TCF:KEYNUMBER", 0, kControlKeyComponents}};
 
+}  // namespace
+
 FileDeclaration ControlDeclaration(std::string_view path) {
   return {"TransactionControl", "TCF", path,           "",           "",
           kFileCreate,          4,     kControlFields, kControlKeys, {}};
+}
+
+namespace {
+
+// A control file that cannot be read as one (damaged, or another kind of file) answers
+// the driver's own error, whose text names it and the way out: the data file's own error
+// would point at the wrong file, and no multi-file commit can go on until it is mended.
+int ControlFileError(std::string_view path, int error) {
+  if (error != kErrorInvalidDataFile && error != kErrorInvalidDeclaration) return error;
+  ResolvedName name;
+  std::string shown = ResolveName(path, &name) == 0 ? name.path : std::string(path);
+  auto text = [](std::string_view file) {
+    return "Damaged control file " + std::string(file) + "; kvtool tcf --clear";
+  };
+  if (text(shown).size() > kDriverErrorTextMax) shown = shown.substr(shown.find_last_of('/') + 1);
+  SetDriverError(std::to_string(error), text(shown));
+  return kErrorDriverSpecific;
 }
 
 std::string& ControlName() {
@@ -31,6 +54,13 @@ std::vector<FileObject*>& List() {
   static std::vector<FileObject*> list;
   return list;
 }
+
+// The longest a lock waits inside a transaction: the time-out of the program's last
+// transaction lock (LOCK), or this when it took none.
+constexpr uint64_t kDefaultTransactionWait = 1000;  // hundredths
+uint64_t g_transaction_wait = kDefaultTransactionWait;
+// A lock wait inside the transaction ran out and rolled it back: its COMMIT answers 32.
+bool g_transaction_lost = false;
 
 void SetNumber(FileInstance& control, uint32_t number) {
   for (int i = 0; i < 4; ++i)
@@ -93,12 +123,12 @@ int CommitSeveral(const std::vector<FileObject*>& files) {
   FileInstance control(ControlDeclaration(control_name));
   if (int e = OpenCreating(control, 0x42)) {
     rollback_all();
-    return e;
+    return ControlFileError(control_name, e);
   }
   uint32_t number = 0;
   if (int e = AddEntry(control, &number)) {
     rollback_all();
-    return e;
+    return ControlFileError(control_name, e);
   }
   std::string marker = MarkerPrefix();
   AppendBe32(marker, number);
@@ -148,6 +178,18 @@ int CommitSeveral(const std::vector<FileObject*>& files) {
 
 }  // namespace
 
+int ControlFileEntries(std::string_view path, std::vector<uint32_t>* numbers) {
+  numbers->clear();
+  FileInstance control(ControlDeclaration(path));
+  int e = Open(control, 0x40);
+  if (e == 0) e = Set(control, kRecordOrder);
+  while (e == 0 && (e = Next(control)) == 0)
+    numbers->push_back(GetLe32(reinterpret_cast<const uint8_t*>(control.record.data())));
+  if (IsOpen(control)) (void)Close(control);
+  if (e == kErrorNotAvailable) e = 0;
+  return ControlFileError(path, e);
+}
+
 void SetControlFileName(std::string name) {
   ControlName() = std::move(name);
 }
@@ -157,11 +199,13 @@ const std::string& ControlFileName() {
 
 void JoinTransaction(FileObject& file) {
   auto& list = List();
+  if (list.empty()) g_transaction_lost = false;  // a new transaction
   if (std::find(list.begin(), list.end(), &file) == list.end()) list.push_back(&file);
   file.SetDeferred(true);
 }
 
 int CommitTransactionList() {
+  if (std::exchange(g_transaction_lost, false)) return kErrorFileLocked;
   std::vector<FileObject*> files;
   files.swap(List());
   std::vector<FileObject*> changed;
@@ -183,7 +227,19 @@ int CommitTransactionList() {
   return error;
 }
 
+std::optional<uint64_t> TransactionLockWait() {
+  if (List().empty()) return std::nullopt;
+  return g_transaction_wait;
+}
+
+void LoseTransaction() {
+  if (List().empty()) return;
+  RollbackTransactionList();
+  g_transaction_lost = true;
+}
+
 void RollbackTransactionList() {
+  g_transaction_lost = false;
   std::vector<FileObject*> files;
   files.swap(List());
   for (FileObject* file : files) {
@@ -206,11 +262,11 @@ int ResolveInterruptedTransaction(FileObject& file) {
     FileInstance control(ControlDeclaration(control_name));
     int e = Open(control, 0x40);
     if (e == kErrorFileNotFound) continue;  // no control file: nothing is pending there
-    if (e) return e;
+    if (e) return ControlFileError(control_name, e);
     bool present = false;
     e = HasEntry(control, number, &present);
     (void)Close(control);
-    if (e) return e;
+    if (e) return ControlFileError(control_name, e);
     if (present) {
       bool writer =
           file.lock_state() == LockState::kWriter || file.lock_state() == LockState::kHeld;
@@ -225,7 +281,8 @@ int ResolveInterruptedTransaction(FileObject& file) {
 int LockFile(FileInstance& f, int seconds) {
   FileObject* file = TableFile(f);
   if (!file) return kErrorFileNotOpen;
-  return file->LockTransaction(uint64_t(std::max(seconds, 0)) * 100);
+  g_transaction_wait = uint64_t(std::max(seconds, 0)) * 100;
+  return file->LockTransaction(g_transaction_wait);
 }
 
 int BeginTransaction(FileInstance& f) {

@@ -32,8 +32,13 @@
 // same side.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include <vector>
+
+#include "storage/declarations.h"
 #include "storage/qdb_file.h"
 
 namespace kv {
@@ -41,6 +46,13 @@ struct FileInstance;
 }
 
 namespace kv::qdb {
+
+// The declaration of the control file at `path`.
+FileDeclaration ControlDeclaration(std::string_view path);
+// The transaction numbers that the control file at `path` holds: transactions whose
+// first phases had not all finished when their program stopped. 0; 2 when the file does
+// not exist; the driver's error 90, naming the file, when it is damaged.
+[[nodiscard]] int ControlFileEntries(std::string_view path, std::vector<uint32_t>* numbers);
 
 // The control file's name for this program (SEND "TCF=").
 void SetControlFileName(std::string name);
@@ -54,6 +66,16 @@ void JoinTransaction(FileObject& file);
 void RollbackTransactionList();
 // Takes a file object off the list (its last user closed it; its changes are lost).
 void LeaveTransaction(FileObject& file);
+
+// Inside a transaction (the list is not empty) a lock that an operation waits for is
+// waited for no longer than the transaction lock would wait: the time-out of the
+// program's last LOCK, in hundredths. Outside one: nullopt, no time-out (each lock is
+// held for one operation only).
+std::optional<uint64_t> TransactionLockWait();
+// A lock wait inside the transaction ran out: every file of the list forgets its changes
+// (as at ROLLBACK), so that two transactions that lock files in opposite orders end
+// instead of waiting for each other; the transaction's COMMIT then answers 32.
+void LoseTransaction();
 
 // The recovery check above, for an operation that just read a header with an unfinished
 // commit area.

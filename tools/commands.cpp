@@ -43,6 +43,7 @@ int Run(const Options& options) {
   if (options.command == "info") return Info(options);
   if (options.command == "check") return Check(options);
   if (options.command == "export") return Export(options);
+  if (options.command == "tcf") return Tcf(options);
   return Import(options);
 }
 

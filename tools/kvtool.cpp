@@ -38,6 +38,12 @@ constexpr CommandHelp kCommands[] = {
     {"import", "  kvtool import LABEL FILE.csv [--dir DIR]\n",
      "Adds the records of a CSV file, creating the data file when it is missing. A row\n"
      "that cannot be added is reported with its line number and left out.\n"},
+    {"tcf", "  kvtool tcf [PATH] [--clear]\n",
+     "Lists the transactions still pending in a transaction control file (default\n"
+     "fleetway.tcf in the working directory): multi-file commits that a program began and\n"
+     "did not finish. --clear removes the control file, when it is damaged say; do that\n"
+     "only while no program uses the data files: without its entries the files of a\n"
+     "pending transaction keep that transaction's changes.\n"},
     {"eval", "  kvtool eval [--bind NAME=VALUE]... EXPR\n",
      "Prints the value of an expression of the filter language; each --bind makes NAME a\n"
      "string variable holding VALUE.\n"},
@@ -109,6 +115,10 @@ int main(int argc, char** argv) {
                          : arg == "--dir"    ? &options.dir
                          : arg == "--filter" ? &options.filter
                                              : nullptr;
+    if (arg == "--clear") {
+      options.clear = true;
+      continue;
+    }
     if (value) {
       if (i + 1 >= argc) return UsageError(std::string(arg) + " needs a value");
       *value = argv[++i];
@@ -127,16 +137,18 @@ int main(int argc, char** argv) {
   if (!FindCommand(options.command) || options.command == "eval")
     return UsageError("unknown command " + options.command);
   size_t wanted = options.command == "import" ? 3 : 2;
+  if (options.clear && options.command != "tcf") return UsageError("--clear belongs to tcf");
+  if (options.command == "tcf" && positional.size() == 1) positional.push_back("fleetway.tcf");
   if (positional.size() != wanted)
     return UsageError(options.command + ": wrong number of arguments");
   bool files = options.command == "info" || options.command == "check";
   if (!options.owner.empty() && !files) return UsageError("--owner belongs to info and check");
-  if (!options.dir.empty() && files) return UsageError("--dir belongs to export and import");
+  bool by_label = options.command == "export" || options.command == "import";
+  if (!options.dir.empty() && !by_label) return UsageError("--dir belongs to export and import");
   if (!options.order.empty() && options.command != "export")
     return UsageError("--order belongs to export");
   if (!options.filter.empty() && options.command != "export")
     return UsageError("--filter belongs to export");
-  bool by_label = options.command == "export" || options.command == "import";
   (by_label ? options.label : options.path) = positional[1];
   if (wanted == 3) options.csv = positional[2];
   return Run(options);

@@ -17,6 +17,7 @@ struct Options {
   std::string order;   // --order: a key name
   std::string dir;     // --dir
   std::string filter;  // --filter: an expression over the file's fields
+  bool clear = false;  // tcf --clear
 };
 
 // The runtime's start-up that every command needs (national settings, key order, the
@@ -29,6 +30,7 @@ int Info(const Options& options);
 int Check(const Options& options);
 int Export(const Options& options);
 int Import(const Options& options);
+int Tcf(const Options& options);
 // eval takes its own arguments (those after the word "eval").
 int Eval(int argc, char** argv);
 

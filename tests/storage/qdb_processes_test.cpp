@@ -266,6 +266,52 @@ TEST_F(Programs, ARolledBackDeleteLeavesTheRecordForEveryProgram) {
   EXPECT_EQ(qdb::UnlockFile(p), 0);
 }
 
+// Two transactions that lock files in opposite orders: each holds one file's transaction
+// lock and then reads the other's file. Inside a transaction the reader lock waits no
+// longer than the transaction lock would, so both reads end with 32, each transaction is
+// rolled back (its COMMIT answers 32) and neither change reaches the files.
+TEST_F(Programs, TransactionsLockingFilesInOppositeOrdersEnd) {
+  ::alarm(300);  // a hang ends the test instead of the run
+  Channel to_child, from_child;
+  pid_t child = Spawn([&] {
+    FileInstance u(users_), p(passwords_);
+    if (qdb::Open(u, 0x42) != 0 || qdb::Open(p, 0x42) != 0) return 1;
+    from_child.Send('o');
+    if (to_child.Receive() != 'g') return 9;
+    if (qdb::LockFile(p, 1) != 0 || qdb::BeginTransaction(p) != 0) return 2;
+    if (AddPassword(p, "bob", "mail") != 0) return 3;
+    from_child.Send('b');
+    if (to_child.Receive() != 'a') return 4;
+    if (qdb::Get(u, 1) != 32) return 5;
+    from_child.Send('3');
+    if (to_child.Receive() != '3') return 6;
+    if (qdb::CommitTransaction(p) != 32) return 7;
+    return qdb::UnlockFile(p) == 0 ? 0 : 8;
+  });
+  FileInstance u(users_), p(passwords_);
+  ASSERT_EQ(qdb::Open(u, 0x42), 0);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  ASSERT_EQ(from_child.Receive(), 'o');  // both programs have opened both files
+  ASSERT_EQ(qdb::LockFile(u, 1), 0);
+  ASSERT_EQ(qdb::BeginTransaction(u), 0);
+  ASSERT_EQ(AddUser(u, "ann"), 0);
+  to_child.Send('g');
+  ASSERT_EQ(from_child.Receive(), 'b');
+  to_child.Send('a');
+  EXPECT_EQ(qdb::Get(p, 1), 32);
+  to_child.Send('3');
+  EXPECT_EQ(from_child.Receive(), '3');
+  EXPECT_EQ(qdb::CommitTransaction(u), 32);
+  EXPECT_EQ(qdb::UnlockFile(u), 0);
+  EXPECT_EQ(Wait(child), 0);
+  ::alarm(0);
+  EXPECT_EQ(Values(users_, users_field::kName), std::multiset<std::string>{});
+  EXPECT_EQ(Values(passwords_, passwords_field::kUser), std::multiset<std::string>{});
+  // Outside a transaction the files work as before.
+  EXPECT_EQ(AddUser(u, "carl"), 0);
+  EXPECT_EQ(Values(users_, users_field::kName), std::multiset<std::string>{"carl"});
+}
+
 // Sharing modes: deny all keeps every other program out, deny write keeps writers out.
 TEST_F(Programs, OpensThatDenyOthersAnswer5) {
   struct Case {

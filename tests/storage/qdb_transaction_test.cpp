@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "runtime/character_tables.h"
+#include "runtime/errors.h"
 #include "storage/declarations.h"
 #include "storage/qdb_file.h"
 #include "storage/qdb_keys.h"
@@ -33,6 +35,13 @@ class Transactions : public testing::MemoryStorage {
     *passwords = &Fresh(Passwords);
     ASSERT_EQ(qdb::Open(**users, 0x42), 0);
     ASSERT_EQ(qdb::Open(**passwords, 0x42), 0);
+  }
+  // Takes both files' transaction locks and begins a transaction over them.
+  static void BeginBoth(FileInstance& u, FileInstance& p) {
+    ASSERT_EQ(qdb::LockFile(u, 1), 0);
+    ASSERT_EQ(qdb::LockFile(p, 1), 0);
+    ASSERT_EQ(qdb::BeginTransaction(u), 0);
+    ASSERT_EQ(qdb::BeginTransaction(p), 0);
   }
   static int AddUser(FileInstance& u, const std::string& name) {
     ClearRecord(u);
@@ -70,10 +79,7 @@ TEST_F(Transactions, CommitAndRollbackCoverBothFiles) {
   OpenBoth(&u, &p);
   for (bool commit : {false, true}) {
     std::string name = commit ? "kept    " : "dropped ";
-    ASSERT_EQ(qdb::LockFile(*u, 1), 0);
-    ASSERT_EQ(qdb::LockFile(*p, 1), 0);
-    ASSERT_EQ(qdb::BeginTransaction(*u), 0);
-    ASSERT_EQ(qdb::BeginTransaction(*p), 0);
+    BeginBoth(*u, *p);
     ASSERT_EQ(AddUser(*u, name), 0);
     ASSERT_EQ(AddPassword(*p, name, "mail"), 0);
     // Nothing reaches the disk before the commit.
@@ -119,6 +125,72 @@ TEST_F(Transactions, ARolledBackDeleteLeavesTheRecord) {
   uint32_t count = 0;
   ASSERT_EQ(qdb::Records(*p, &count), 0);
   EXPECT_EQ(count, 1u);
+}
+
+// A BUILD that finds two records colliding on a unique key (here after the case table
+// made "x1" and "y1" one value) answers 40 and changes nothing, and the transaction's
+// earlier changes still commit.
+TEST_F(Transactions, ABuildThatCollidesKeepsTheTransactionsEarlierChanges) {
+  FileInstance *u, *p;
+  OpenBoth(&u, &p);
+  ASSERT_EQ(AddPassword(*p, "ann", "x1"), 0);
+  ASSERT_EQ(AddPassword(*p, "ann", "y1"), 0);
+  BeginBoth(*u, *p);
+  ASSERT_EQ(AddUser(*u, "bob"), 0);
+  ASSERT_EQ(AddPassword(*p, "bob", "mail"), 0);
+  SetCasePair('X', 'y');
+  EXPECT_EQ(qdb::Build(*p), 40);
+  ResetCharacterTables();
+  ASSERT_EQ(qdb::CommitTransaction(*u), 0);
+  ASSERT_EQ(qdb::UnlockFile(*u), 0);
+  ASSERT_EQ(qdb::UnlockFile(*p), 0);
+  std::set<std::string> users, owners;
+  Contents(&users, &owners);
+  EXPECT_EQ(users, std::set<std::string>{"bob     "});
+  EXPECT_EQ(owners, (std::set<std::string>{"ann     ", "bob     "}));
+  uint32_t count = 0;
+  ASSERT_EQ(qdb::Records(*p, &count), 0);
+  EXPECT_EQ(count, 3u);
+}
+
+// A control file damaged after it was made: a commit over two files answers the driver's
+// error 90, whose text names the control file and the way out, and changes neither file;
+// once the control file is gone, the same commit goes through.
+TEST_F(Transactions, ADamagedControlFileIsNamedAndChangesNothing) {
+  FileInstance *u, *p;
+  OpenBoth(&u, &p);
+  auto commit_both = [&](const std::string& name) {
+    BeginBoth(*u, *p);
+    EXPECT_EQ(AddUser(*u, name), 0);
+    EXPECT_EQ(AddPassword(*p, name, "mail"), 0);
+    int e = qdb::CommitTransaction(*u);
+    EXPECT_EQ(qdb::UnlockFile(*u), 0);
+    EXPECT_EQ(qdb::UnlockFile(*p), 0);
+    return e;
+  };
+  ASSERT_EQ(commit_both("ann"), 0);
+  std::vector<uint32_t> pending{1};
+  ASSERT_EQ(qdb::ControlFileEntries("fleetway.tcf", &pending), 0);
+  EXPECT_TRUE(pending.empty());
+
+  Disk("/fleetway.tcf")[14] = 'X';  // the magic
+  Clear();
+  EXPECT_EQ(commit_both("bob"), 90);
+  EXPECT_EQ(DriverErrorCode(), "36");
+  EXPECT_EQ(DriverErrorText(), "Damaged control file /fleetway.tcf; kvtool tcf --clear");
+  EXPECT_EQ(qdb::ControlFileEntries("fleetway.tcf", &pending), 90);
+  std::set<std::string> users, owners;
+  Contents(&users, &owners);
+  EXPECT_EQ(users, std::set<std::string>{"ann     "});
+  EXPECT_EQ(owners, std::set<std::string>{"ann     "});
+
+  os.Remove("/fleetway.tcf");
+  ASSERT_EQ(commit_both("carl"), 0);
+  users.clear();
+  owners.clear();
+  Contents(&users, &owners);
+  EXPECT_EQ(users, (std::set<std::string>{"ann     ", "carl    "}));
+  EXPECT_EQ(owners, (std::set<std::string>{"ann     ", "carl    "}));
 }
 
 int g_hook_calls = 0;
