@@ -315,6 +315,12 @@ Examination Examine(const std::string& path, const std::string& owner,
     return out;
   }
   out.path = file->path();
+  // A file that another program has only just made holds nothing yet: it is sound, and
+  // reading its tree would start one in a file held for reading.
+  if (file->header().Empty()) {
+    CloseDiskFile(file);
+    return out;
+  }
   if (file->CommitAreaPending())
     out.notes.push_back("a commit is pending; the next writer finishes it");
   g_on_undecodable = on_undecodable;
