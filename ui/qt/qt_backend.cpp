@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -323,9 +324,16 @@ void QtBackend::Show(const Request& r) {
       if (escape_bit)
         box.setEscapeButton(static_cast<QMessageBox::StandardButton>(
             escape_bit == BUTTON::Cancel ? QMessageBox::Cancel : QMessageBox::No));
-      // Wide enough for the whole caption.
-      if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        label->setMinimumWidth(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 60);
+      // Wide enough for the whole caption. A minimum width on the text's label would keep the
+      // box from growing in height for the label's wrapped lines (their tail was cut off), so
+      // the width is asked for by an empty row under the box's own layout instead.
+      if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        // Title bars often set the caption in bold beside an icon and three buttons.
+        QFont title_font = box.font();
+        title_font.setBold(true);
+        int caption_width = QFontMetrics(title_font).horizontalAdvance(box.windowTitle()) + 120;
+        grid->addItem(new QSpacerItem(caption_width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
       }
       box.exec();
       int answer = r.default_button;
