@@ -23,14 +23,6 @@ namespace {
 
 constexpr int kTransactionSeconds = 2;
 
-// Standard messages these routines show.
-constexpr int kMessageReferenced = 13;
-constexpr int kMessageUpdateError = 15;
-constexpr int kMessageDeleteError = 17;
-constexpr int kMessageDuplicateKey = 24;
-constexpr int kMessageFraming = 34;
-constexpr int kMessageRetrieval = 35;
-
 bool IsUsers(const FileDeclaration& file) {
   return &file == &Users;
 }
@@ -52,7 +44,7 @@ bool Frame(const FileDeclaration& file, const char* operation) {
     Logout(kTransactionSeconds, {&file});
   if (ErrorCode() == 0) return true;
   SaveFileError();
-  (void)StandardMessage(kMessageFraming, operation, Label(file));
+  (void)StandardMessage(Msg::kTransactionFraming, operation, Label(file));
   return false;
 }
 
@@ -68,7 +60,7 @@ const KeyDeclaration* CollidingKey(const FileDeclaration& file) {
 // Rolls back (when the transaction is still open) and names the key.
 int DuplicateKey(const KeyDeclaration& key) {
   Rollback();
-  (void)StandardMessage(kMessageDuplicateKey, std::string(key.name));
+  (void)StandardMessage(Msg::kDuplicateKey, std::string(key.name));
   return kIntegrityDuplicateKey;
 }
 
@@ -85,14 +77,14 @@ int WriteFailed(const FileDeclaration& file) {
   }
   bool changed = ErrorCode() == kErrorChangedByOther;
   SaveFileError();
-  (void)StandardMessage(kMessageUpdateError,
+  (void)StandardMessage(Msg::kUpdateError,
                         changed ? "Record Changed by Another Station" : Label(file));
   return kIntegrityFailed;
 }
 
 int ReadFailed(const FileDeclaration& file) {
   SaveFileError();
-  (void)StandardMessage(kMessageRetrieval, Label(file));
+  (void)StandardMessage(Msg::kRecordRetrieval, Label(file));
   return kIntegrityFailed;
 }
 
@@ -136,12 +128,12 @@ int CarryRename(std::string_view old_name, std::string_view new_name) {
 }
 
 // COMMIT; a failure is reported with `message` (15 or 17) as a failed write.
-int Committed(const FileDeclaration& file, int message) {
+int Committed(const FileDeclaration& file, Msg message) {
   Commit();
   if (ErrorCode() == 0) return kIntegrityDone;
   bool changed = ErrorCode() == kErrorChangedByOther;
   SaveFileError();
-  (void)StandardMessage(message, changed && message == kMessageUpdateError
+  (void)StandardMessage(message, changed && message == Msg::kUpdateError
                                      ? "Record Changed by Another Station"
                                      : Label(file));
   return kIntegrityFailed;
@@ -172,7 +164,7 @@ int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read) {
   }
   Put(file);
   if (ErrorCode()) return WriteFailed(file);
-  return Committed(file, kMessageUpdateError);
+  return Committed(file, Msg::kUpdateError);
 }
 
 int IntegrityDelete(const FileDeclaration& file) {
@@ -190,7 +182,7 @@ int IntegrityDelete(const FileDeclaration& file) {
     if (ErrorCode() == 0) Next(Passwords);
     if (ErrorCode() == 0 && StringsEqual(UserOf(p), name, true)) {
       Rollback();
-      (void)StandardMessage(kMessageReferenced, "Passwords");
+      (void)StandardMessage(Msg::kReferencedOnDelete, "Passwords");
       return kIntegrityFailed;
     }
     if (ErrorCode() && ErrorCode() != kErrorNotAvailable) return ReadFailed(Passwords);
@@ -198,10 +190,10 @@ int IntegrityDelete(const FileDeclaration& file) {
   Delete(file);
   if (ErrorCode()) {
     SaveFileError();
-    (void)StandardMessage(kMessageDeleteError, Label(file));
+    (void)StandardMessage(Msg::kDeleteError, Label(file));
     return kIntegrityFailed;
   }
-  return Committed(file, kMessageDeleteError);
+  return Committed(file, Msg::kDeleteError);
 }
 
 }  // namespace kv

@@ -9,9 +9,8 @@
 
 namespace kv {
 
-bool OpenFileChecked(const FileDeclaration& file, bool create_allowed, bool keep_closed_if_missing,
-                     uint8_t open_mode, bool shared) {
-  const uint8_t mode = shared ? kOpenReadWriteDenyNone : open_mode;
+bool OpenFileChecked(const FileDeclaration& file, const OpenOptions& options) {
+  const uint8_t mode = options.open_mode;
   const std::string name(file.name);
   Open(file, mode);
   if (ErrorCode() == kErrorFileLocked) {
@@ -24,25 +23,26 @@ bool OpenFileChecked(const FileDeclaration& file, bool create_allowed, bool keep
     case kErrorAlreadyOpen:
       return true;
     case kErrorFileNotFound:
-      if (keep_closed_if_missing) return false;
-      if (!create_allowed) StandardMessage(4, name);  // ends the program
+      if (options.keep_closed_if_missing) return false;
+      if (!options.create_allowed)
+        StandardMessage(Msg::kFileCreationError, name);  // ends the program
       // Made only when still missing, decided under the file's lock: another program
       // starting on the same new folder may have made it (and added records) since.
       OpenCreating(file, mode);
-      if (ErrorCode() != 0) StandardMessage(4, name);
+      if (ErrorCode() != 0) StandardMessage(Msg::kFileCreationError, name);
       break;
     case kErrorInvalidDeclaration:
-      StandardMessage(1, name);
+      StandardMessage(Msg::kInvalidFile, name);
       break;
     case kErrorKeysMustBeRebuilt:
-      StandardMessage(2, name);  // No ends the program
+      StandardMessage(Msg::kInvalidKey, name);  // No ends the program
       Build(file);
-      if (ErrorCode() != 0) StandardMessage(3, name);
+      if (ErrorCode() != 0) StandardMessage(Msg::kKeyRebuildError, name);
       Open(file, mode);
       break;
   }
   if (ErrorCode() == 0 || ErrorCode() == kErrorAlreadyOpen) return true;
-  StandardMessage(30, name);
+  StandardMessage(Msg::kFileAccessError, name);
   EndProgram("Disk Error");
 }
 

@@ -36,6 +36,7 @@ class ScriptedDriver : public FileDriver {
   std::deque<int> open_answers;
   std::deque<int> build_answers;
   std::vector<std::string> log;
+  std::vector<uint8_t> open_modes;
 
   int BuildObject(FileInstance& file) override { return QdbDriver().BuildObject(file); }
   void ReleaseObject(FileInstance& file) override { QdbDriver().ReleaseObject(file); }
@@ -47,6 +48,7 @@ class ScriptedDriver : public FileDriver {
     switch (code) {
       case file_op::kOpen:
         log.push_back("open" + thread);
+        open_modes.push_back(call.mode);
         if (!open_answers.empty()) return Next(open_answers);
         break;
       case file_op::kOpenCreating:
@@ -130,7 +132,8 @@ TEST_F(OpenCheckTest, AMissingFileIsCreatedAndOpenedWithoutAMessage) {
     records = Records(Users);
     Close(Users);
     // Missing and to stay closed: nothing is created and nothing is said.
-    kept_closed = !OpenFileChecked(TipOfTheDay, true, true) && !HasDriverObject(TipOfTheDay);
+    kept_closed = !OpenFileChecked(TipOfTheDay, {.keep_closed_if_missing = true}) &&
+                  !HasDriverObject(TipOfTheDay);
   }));
   EXPECT_TRUE(opened);
   EXPECT_EQ(records, 0u);
@@ -143,7 +146,7 @@ TEST_F(OpenCheckTest, AMissingFileIsCreatedAndOpenedWithoutAMessage) {
 TEST_F(OpenCheckTest, AMissingFileThatMayNotBeCreatedEndsTheProgram) {
   d_->ScriptMessage(BUTTON::Ok);
   d_->ScriptMessage(BUTTON::Ok);
-  EXPECT_TRUE(Run([] { (void)OpenFileChecked(TipOfTheDay, /*create_allowed=*/false); }));
+  EXPECT_TRUE(Run([] { (void)OpenFileChecked(TipOfTheDay, {.create_allowed = false}); }));
   EXPECT_EQ(Boxes(),
             (std::vector<std::string>{
                 "File Creation Error: Error: (File Not Found (2)) creating KVORA_T.  Press "
@@ -270,6 +273,18 @@ TEST_F(OpenCheckTest, EachAnswerOfOpenTakesItsBranch) {
   }
 }
 
+TEST_F(OpenCheckTest, EveryOpenOfTheCheckUsesTheModeItWasGiven) {
+  EXPECT_FALSE(Run([&] {
+    ASSERT_TRUE(OpenFileChecked(kScriptedUsers, {.open_mode = kOpenReadWriteDenyWrite}));
+    Close(kScriptedUsers);  // the missing file was created, then opened again
+    ASSERT_TRUE(OpenFileChecked(kScriptedUsers));
+    Close(kScriptedUsers);
+  }));
+  EXPECT_EQ(g_driver.open_modes,
+            (std::vector<uint8_t>{kOpenReadWriteDenyWrite, kOpenReadWriteDenyWrite,
+                                  kOpenReadWriteDenyNone}));
+}
+
 TEST_F(OpenCheckTest, TheUseCountersOpenAtTheFirstUseAndCloseAtTheLastPerThread) {
   std::vector<std::string> seen;
   auto note = [&](const std::string& what) {
@@ -324,7 +339,7 @@ TEST_F(OpenCheckTest, SaveFileErrorKeepsTheErrorAndRollsBackTheTransaction) {
     saved = SavedFileErrorCode();
     active = TransactionActive();
     records = Records(Users);
-    StandardMessage(14);
+    StandardMessage(Msg::kInsertError);
     Close(Users);
   }));
   EXPECT_EQ(saved, 40);

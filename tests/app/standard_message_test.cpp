@@ -235,12 +235,13 @@ TEST(StandardMessageTest, EveryMessageReadsAsWrittenForItsErrorState) {
   d.Start([&] {
     for (const Row& row : kRows) {
       SetState(row.state);
-      bool halted = HaltCatcher::Run(
-          [&] { answers.push_back(StandardMessage(row.message, row.i1, row.i2)); });
+      bool halted = HaltCatcher::Run([&] {
+        answers.push_back(StandardMessage(static_cast<Msg>(row.message), row.i1, row.i2));
+      });
       if (halted) answers.push_back(0);
       ended.push_back(halted);
     }
-    answers.push_back(StandardMessage(38));  // no such message: nothing shown
+    answers.push_back(StandardMessage(static_cast<Msg>(38)));  // no such message: nothing shown
   });
   ASSERT_TRUE(d.WaitEnd());
   std::vector<Request> shown = d.Shown();
