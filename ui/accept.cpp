@@ -34,8 +34,8 @@ void AutoDisplay(WindowState& w, Notes& notes) {
       FillListRows(c);
       notes.Add(Change::kControl, w.id, c.field);
     }
-    if (!c.use.bound()) continue;
-    std::string raw = c.use.Get();
+    if (!c.variable.bound()) continue;
+    std::string raw = c.variable.Get();
     if (c.shown && raw == c.shown_raw) continue;
     ShowVariable(c, w);
     notes.Add(Change::kControl, w.id, c.field);
@@ -45,7 +45,7 @@ void AutoDisplay(WindowState& w, Notes& notes) {
 // Takes an accepted control's contents back into its use variable. False when the
 // contents do not fit (the event becomes EVENT:Rejected).
 bool TakeBack(WindowState& w, ControlState& c) {
-  if (!c.use.bound() || !TakesInput(c.kind) || c.read_only) return true;
+  if (!c.variable.bound() || !TakesInput(c.kind) || c.read_only) return true;
   std::string raw;
   switch (c.kind) {
     case ControlKind::kCheck:
@@ -70,7 +70,7 @@ bool TakeBack(WindowState& w, ControlState& c) {
       break;
     }
   }
-  if (!c.use.Set(raw)) return false;
+  if (!c.variable.Set(raw)) return false;
   ShowVariable(c, w);
   return true;
 }
@@ -348,7 +348,7 @@ bool InputValue(int window, int field, const std::string& value) {
     WindowState* w = InputTarget(c, window);
     if (!w) return false;
     ControlState* control = w->Control(field);
-    if (!control || !control->enabled || control->read_only) return false;
+    if (!control || control->disabled || control->read_only) return false;
     if (control->kind == ControlKind::kList) {
       std::optional<double> n = ui::ParseNumber(value);
       int rows = static_cast<int>(control->items.size());
@@ -371,7 +371,7 @@ bool InputThumb(int window, int field, int position) {
     WindowState* w = InputTarget(c, window);
     if (!w) return false;
     ControlState* control = w->Control(field);
-    if (!control || control->kind != ControlKind::kList || !control->enabled || control->hidden)
+    if (!control || control->kind != ControlKind::kList || control->disabled || control->hidden)
       return false;
     control->thumb = std::clamp(position, 0, 100);
     w->queue.push_back({EVENT::ScrollDrag, field, 0});
@@ -390,7 +390,7 @@ bool InputColumnWidth(int window, int field, int column, int units) {
     WindowState* w = InputTarget(c, window);
     if (!w) return false;
     ControlState* control = w->Control(field);
-    if (!control || control->kind != ControlKind::kList || !control->enabled) return false;
+    if (!control || control->kind != ControlKind::kList || control->disabled) return false;
     ListFormat format = ParseListFormat(control->format);
     if (column < 0 || column >= static_cast<int>(format.columns.size()) ||
         !ColumnLook(format, column).resizable)

@@ -100,29 +100,18 @@ struct Notification {
   StdAction action = StdAction::kNone;
 };
 
-struct ControlSnapshot {
-  int field = 0;
-  int parent = 0;  // index + 1 of the parent control in `controls`, 0 = the window
-  ControlKind kind = ControlKind::kPrompt;
-  std::string text;
+// A control of an open window: its properties as they stand now (`items` holds a drop
+// list's choices or a list's rows, '\t' between fields), and what only an open control
+// has.
+struct ControlSnapshot : ControlDef {
+  int parent = 0;     // index + 1 of the parent control in `controls`, 0 = the window
   std::string value;  // what the control shows (entry text, "1"/"0", choice number ...)
-  bool enabled = true;
-  bool hidden = false;
-  bool read_only = false;
-  bool default_button = false;
-  bool scroll = false;  // scroll bars when larger than the window (lists, texts, images)
-  Rect at;
-  int range_low = 0;
-  int range_high = 0;
-  std::string picture, tip, status, format;
-  std::vector<std::string> items;  // drop-list choices; list rows ('\t' between fields)
-  int selected = 0;                // list: selected row (1-based, 0 none)
-  int thumb = 0;                   // list: vertical scroll thumb position, 0..100
+  int selected = 0;   // list: selected row (1-based, 0 none)
+  int thumb = 0;      // list: vertical scroll thumb position, 0..100
   // List: each cell's colours, icon and tree level, row by row (columns of the format
   // across); empty when no column of the format has colours, an icon or a tree.
   std::vector<ListCellLook> looks;
   std::vector<std::string> icons;  // list: the icon pictures, icon 1 first (PROP::IconList)
-  FontDef font;
 };
 
 struct MenuSnapshot {

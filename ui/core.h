@@ -37,26 +37,9 @@ struct QueuedEvent {
   std::string value;
 };
 
-struct ControlState {
-  ControlKind kind = ControlKind::kPrompt;
-  int field = 0;
-  int parent = 0;  // index + 1 in WindowState::controls, 0 = the window
-  std::string text, value, picture, tip, status, format;
-  bool enabled = true;
-  bool hidden = false;
-  bool read_only = false;
-  bool default_button = false;
-  bool scroll = false;
-  Rect at;
-  int range_low = 0;
-  int range_high = 0;
-  std::string true_value = "1";
-  std::string false_value = "0";
-  std::vector<std::string> items;
-  int selected = 0;
-  FontDef font;
-  std::vector<int> alerts;
-  UseRef use;
+// A control of an open window: what a snapshot shows of it, and the runtime's own part.
+struct ControlState : ControlSnapshot {
+  UseRef variable;        // the bound use variable
   std::string shown_raw;  // the use variable's raw value when last displayed
   bool shown = false;
   // A list's rows come from its queue (Window::UseQueue); they are read again when the
@@ -65,9 +48,6 @@ struct ControlState {
   uint32_t queue_changes = 0;
   uint32_t queue_generation = 0;
   int queue_rows = -1;
-  int thumb = 0;                    // list: vertical scroll thumb position, 0..100
-  std::vector<ListCellLook> looks;  // list: cell looks, rows x columns (see ControlSnapshot)
-  std::vector<std::string> icons;   // list: icon pictures by number
 };
 
 struct WindowState {

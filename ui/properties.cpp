@@ -156,7 +156,7 @@ std::string GetControl(const ControlState& c, int prop, int index) {
     case PROP::Text:
       return c.text;
     case PROP::Disable:
-      return Bool(!c.enabled);
+      return Bool(c.disabled);
     case PROP::Hide:
       return Bool(c.hidden);
     case PROP::RangeLow:
@@ -217,7 +217,7 @@ bool SetControl(ControlState& c, int prop, const std::string& v, int index) {
       c.text = v;
       return true;
     case PROP::Disable:
-      c.enabled = !Truth(v);
+      c.disabled = Truth(v);
       return true;
     case PROP::Hide:
       c.hidden = Truth(v);

@@ -99,6 +99,8 @@ struct MenuDef {
   std::vector<MenuDef> items;  // non-empty for a menu or submenu
 };
 
+// A control's properties: as a definition gives them, and (ControlSnapshot, the
+// runtime's ControlState) as they stand in an open window, changed at run time.
 struct ControlDef {
   ControlKind kind = ControlKind::kPrompt;
   int field = 0;        // positive; 0 = not addressable (radio buttons, tabs may be)
@@ -122,6 +124,8 @@ struct ControlDef {
   bool scroll = false;          // vertical scroll bar (lists, texts, images)
   FontDef font;                 // face "" = the window's font
   std::vector<int> alerts;      // key codes alerted on the control
+  // In a definition, the controls inside this one; in an open window every control
+  // stands on its own and names its container (ControlSnapshot::parent), so this is empty.
   std::vector<ControlDef> children;
 };
 

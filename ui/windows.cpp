@@ -39,27 +39,9 @@ namespace {
 
 ControlState FromDef(const ControlDef& d, int parent) {
   ControlState c;
-  c.kind = d.kind;
-  c.field = d.field;
+  static_cast<ControlDef&>(c) = d;
+  c.children.clear();  // they are controls of their own, naming this one as parent
   c.parent = parent;
-  c.text = d.text;
-  c.picture = d.picture;
-  c.tip = d.tip;
-  c.status = d.status;
-  c.format = d.format;
-  c.enabled = !d.disabled;
-  c.hidden = d.hidden;
-  c.read_only = d.read_only;
-  c.default_button = d.default_button;
-  c.scroll = d.scroll;
-  c.at = d.at;
-  c.range_low = d.range_low;
-  c.range_high = d.range_high;
-  c.true_value = d.true_value;
-  c.false_value = d.false_value;
-  c.items = d.items;
-  c.font = d.font;
-  c.alerts = d.alerts;
   switch (d.kind) {
     case ControlKind::kCheck:
     case ControlKind::kOption:
@@ -123,10 +105,10 @@ size_t IndexOf(const WindowState& w, const ControlState& c) {
 }  // namespace
 
 bool Focusable(const WindowState& w, const ControlState& c) {
-  if (c.field <= 0 || !c.enabled || c.hidden) return false;
+  if (c.field <= 0 || c.disabled || c.hidden) return false;
   for (int p = c.parent; p > 0; p = w.controls[p - 1].parent) {
     const ControlState& parent = w.controls[p - 1];
-    if (!parent.enabled || parent.hidden) return false;
+    if (parent.disabled || parent.hidden) return false;
   }
   switch (c.kind) {
     case ControlKind::kPrompt:
@@ -176,8 +158,8 @@ std::string DisplayValue(const ControlState& c, const WindowState& w, const std:
 }
 
 void ShowVariable(ControlState& c, const WindowState& w) {
-  if (!c.use.bound()) return;
-  std::string raw = c.use.Get();
+  if (!c.variable.bound()) return;
+  std::string raw = c.variable.Get();
   c.value = DisplayValue(c, w, raw);
   c.shown_raw = raw;
   c.shown = true;
@@ -244,33 +226,8 @@ void FillSnapshot(const WindowState& w, WindowSnapshot* out) {
   out->status_zones = w.status_zones;
   out->menu = w.menu;
   out->controls.clear();
-  for (const ControlState& c : w.controls) {
-    out->controls.emplace_back();
-    ControlSnapshot& s = out->controls.back();
-    s.field = c.field;
-    s.parent = c.parent;
-    s.kind = c.kind;
-    s.text = c.text;
-    s.value = c.value;
-    s.enabled = c.enabled;
-    s.hidden = c.hidden;
-    s.read_only = c.read_only;
-    s.default_button = c.default_button;
-    s.scroll = c.scroll;
-    s.at = c.at;
-    s.range_low = c.range_low;
-    s.range_high = c.range_high;
-    s.picture = c.picture;
-    s.tip = c.tip;
-    s.status = c.status;
-    s.format = c.format;
-    s.items = c.items;
-    s.selected = c.selected;
-    s.thumb = c.thumb;
-    s.looks = c.looks;
-    s.icons = c.icons;
-    s.font = c.font;
-  }
+  for (const ControlState& c : w.controls)
+    out->controls.push_back(static_cast<const ControlSnapshot&>(c));
 }
 
 void PostNotOpen() {
@@ -417,7 +374,7 @@ void Window::Use(int field, const UseRef& variable) {
   WithWindow(id_, [&](WindowState& w, Notes& notes) {
     ControlState* control = w.Control(field);
     if (!control) return;
-    control->use = variable;
+    control->variable = variable;
     ShowVariable(*control, w);
     notes.Add(Change::kControl, w.id, field);
   });
@@ -431,7 +388,7 @@ void Window::Display(int field) {
         FillListRows(control);
         notes.Add(Change::kControl, w.id, control.field);
       }
-      if (!control.use.bound()) continue;
+      if (!control.variable.bound()) continue;
       ShowVariable(control, w);
       notes.Add(Change::kControl, w.id, control.field);
     }
@@ -485,9 +442,9 @@ void Window::Change(int field, const std::string& value) {
     ControlState* control = w.Control(field);
     if (!control) return;
     control->value = value;
-    if (control->use.bound()) {
+    if (control->variable.bound()) {
       std::optional<std::string> raw = DeformatPicture(value, control->picture);
-      if (raw && control->use.Set(*raw)) ShowVariable(*control, w);
+      if (raw && control->variable.Set(*raw)) ShowVariable(*control, w);
     }
     notes.Add(Change::kControl, w.id, field);
   });

@@ -105,7 +105,7 @@ void HeadlessBackend::DefaultKey(int window, int field, int keycode) {
   if (!Snapshot(window, &w)) return;
   const ControlSnapshot* c = w.Control(field);
   if (c && c->kind == ControlKind::kList) {
-    if (c->enabled && !c->hidden) ListKeyDefault(window, *c, keycode);
+    if (!c->disabled && !c->hidden) ListKeyDefault(window, *c, keycode);
     return;
   }
   int key = keycode & 0xFF;
@@ -117,7 +117,7 @@ void HeadlessBackend::DefaultKey(int window, int field, int keycode) {
       return;
     }
     for (const ControlSnapshot& b : w.controls) {
-      if (b.default_button && b.enabled && !b.hidden) {
+      if (b.default_button && !b.disabled && !b.hidden) {
         InputAccepted(window, b.field);
         return;
       }
@@ -260,9 +260,12 @@ std::string Driver::Text(int window, int field) {
 bool Driver::Enabled(int window, int field) {
   std::optional<WindowSnapshot> w = Window(window);
   if (!w) return false;
-  if (const ControlSnapshot* c = w->Control(field)) return c->enabled;
-  const MenuSnapshot* m = w->MenuItem(field);
-  return m && m->enabled;
+  if (field < 0) {
+    const MenuSnapshot* m = w->MenuItem(field);
+    return m && m->enabled;
+  }
+  const ControlSnapshot* c = w->Control(field);
+  return c && !c->disabled;
 }
 
 bool Driver::Post(int window, int event, int field) {

@@ -544,7 +544,7 @@ void WindowView::FillControl(const ControlSnapshot& c, QWidget* w) {
   QSignalBlocker block(w);
   QString text = FromProgram(c.text);
   QString value = FromProgram(c.value);
-  w->setEnabled(c.enabled);
+  w->setEnabled(!c.disabled);
   w->setToolTip(FromProgram(c.tip));
   w->setStatusTip(FromProgram(c.status));
   if (auto* b = qobject_cast<QPushButton*>(w)) {
@@ -620,7 +620,7 @@ void WindowView::FillControl(const ControlSnapshot& c, QWidget* w) {
     if (QTabWidget* sheet = SheetOf(w)) {
       int at = sheet->indexOf(w);
       sheet->setTabText(at, text);
-      sheet->setTabEnabled(at, c.enabled);
+      sheet->setTabEnabled(at, !c.disabled);
     }
   } else {
     w->setVisible(!c.hidden);
