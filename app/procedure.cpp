@@ -29,9 +29,6 @@ ProcedureHooks CurrentProcedureHooks() {
 ProcedureScope::ProcedureScope(std::string name) : name_(std::move(name)) {
   if (Hooks().push_scope) Hooks().push_scope();
   request = CallRequest;
-  first_request = CallRequest;
-  response = RESPONSE::Cancelled;
-  refresh_pending = false;
   CallRequest = 0;
   CallResponse = 0;
   if (KeyCode() == KEY::MouseRight) SetKeyCode(0);
@@ -68,19 +65,18 @@ bool ProcedureScope::Open(const WindowDef& def) {
 }
 
 void ProcedureScope::OpenWindowEvent(const std::function<void()>& initialise, int first_field) {
-  if (!window_is_ready) {
+  if (!window_is_ready_) {
     if (initialise) initialise();
-    window_is_ready = true;
+    window_is_ready_ = true;
   }
   if (first_field != 0) window_.Select(first_field);
 }
 
 void ProcedureScope::GainFocusEvent(const std::function<void()>& initialise,
                                     const std::function<void()>& update_list) {
-  refresh_pending = true;
-  if (!window_is_ready) {
+  if (!window_is_ready_) {
     if (initialise) initialise();
-    window_is_ready = true;
+    window_is_ready_ = true;
   } else {
     Refresh(update_list);
   }
@@ -96,7 +92,12 @@ void ProcedureScope::Refresh(const std::function<void()>& update_list) {
   if (window_.GetInt(0, PROP::AcceptAll) != 0) return;
   if (update_list) update_list();
   window_.Display();
-  refresh_pending = false;
+}
+
+int32_t CallProcedure(const std::function<void()>& procedure, int32_t request) {
+  CallRequest = request;
+  procedure();
+  return CallResponse;
 }
 
 }  // namespace kv

@@ -1,23 +1,32 @@
 // The procedure pattern: the one shape every window procedure of the application has.
+// An excerpt of SplashR (app/main_frame.cpp):
 //
-//   void BrowseUsers() {
-//     ProcedureScope proc("BrowseUsers");          // entry: scope, request, right button
-//     if (!proc.UseFile(Users)) return;             // open-check; released on every way out
-//     Window& w = proc.Open(BrowseUsersWindow);     // placement restored; saved on return
+//   void SplashR() {
+//     ProcedureScope proc("SplashR");            // entry: scope, request, right button
+//     if (!proc.Open(SplashWindow())) return;    // placement restored; saved on return
+//     Window& w = proc.window();
+//     ...
 //     while (w.Accept()) {
 //       switch (Event()) {
-//         case EVENT::OpenWindow: proc.Initialise(...); w.Select(1); break;
-//         case EVENT::GainFocus: proc.GainFocus(...); break;
+//         case EVENT::OpenWindow:
+//           w.Select(1);
+//           break;
+//         case EVENT::Timer:
+//           PostEvent(EVENT::CloseWindow);
+//           break;
 //         ...
 //       }
 //     }
-//   }                                               // return step in ~ProcedureScope
+//   }                                            // return step in ~ProcedureScope
 //
-// The globals CallRequest / CallResponse carry a request in and an answer out. Data files
-// are taken through the per-file use counters (app/file_use.h): the first use on a thread
-// opens the file through the open-check, the last release closes it. The window placement
-// (INI file, app/window_placement.h) and the evaluator's binding scopes plug in through
-// the hooks below, which do nothing until installed.
+// A procedure takes its data files before it opens its window (`if (!proc.UseFile(Users))
+// return;`), sets `proc.response` before it closes, and calls another procedure with
+// CallProcedure, never through the globals CallRequest / CallResponse, which carry the
+// request in and the answer out. Data files are taken through the per-file use counters
+// (app/file_use.h): the first use on a thread opens the file through the open-check, the
+// last release closes it. The window placement (INI file, app/window_placement.h) and the
+// evaluator's binding scopes plug in through the hooks below, which do nothing until
+// installed.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +51,8 @@ constexpr int32_t Completed = 1;
 constexpr int32_t Cancelled = 2;
 }  // namespace RESPONSE
 
-// Globals shared by every procedure (only the token holder touches them).
+// Globals shared by every procedure (only the token holder touches them). Procedures
+// read them only through ProcedureScope and CallProcedure.
 extern int32_t CallRequest;
 extern int32_t CallResponse;
 extern std::string ClipContents;  // STRING(90)
@@ -71,7 +81,7 @@ ProcedureHooks CurrentProcedureHooks();
 
 class ProcedureScope {
  public:
-  // Entry step: new binding scope; Request and FirstRequest from CallRequest; CallRequest
+  // Entry step: new binding scope; `request` from CallRequest; CallRequest
   // and CallResponse cleared; a right-button key code that started the procedure dropped.
   explicit ProcedureScope(std::string name);
   // Return step: files released, placement saved and window closed, CallResponse set
@@ -81,41 +91,40 @@ class ProcedureScope {
   ProcedureScope& operator=(const ProcedureScope&) = delete;
 
   const std::string& name() const { return name_; }
-  int32_t request = 0;
-  int32_t first_request = 0;
-  int32_t response = RESPONSE::Cancelled;
-  bool refresh_pending = false;
-  bool window_is_ready = false;
+  int32_t request = 0;                     // what the caller asked for (0: nothing)
+  int32_t response = RESPONSE::Cancelled;  // handed back at the return step
 
   // Opens a data file for the procedure; false when it cannot be used.
   [[nodiscard]] bool UseFile(const FileUse& file);
   // The same for a data file through its use counter (CountedFileUse).
   [[nodiscard]] bool UseFile(const FileDeclaration& file);
-  bool files_are_open() const { return !files_.empty(); }
 
   // Opens the procedure's window and restores its placement. The window stays the
   // procedure's until the return step closes it.
   [[nodiscard]] bool Open(const WindowDef& def);
   Window& window() { return window_; }
-  bool window_is_open() const { return window_open_; }
 
   // EVENT:OpenWindow: initialise once (`initialise`), then select `first_field`.
   void OpenWindowEvent(const std::function<void()>& initialise, int first_field);
-  // EVENT:GainFocus: refresh pending; initialise if not yet, else refresh.
+  // EVENT:GainFocus: initialise if not yet, else refresh.
   void GainFocusEvent(const std::function<void()>& initialise,
                       const std::function<void()>& update_list = {});
   // EVENT:Rejected: beep, redisplay the event's control and select it again.
   void RejectedEvent();
   // The refresh step: nothing while the window validates all its fields (7C9Ah);
-  // otherwise the list is brought up to date, the window redisplayed, and the pending
-  // refresh cleared.
+  // otherwise the list is brought up to date and the window redisplayed.
   void Refresh(const std::function<void()>& update_list = {});
 
  private:
   std::string name_;
   Window window_;
   bool window_open_ = false;
+  bool window_is_ready_ = false;  // initialised at the first OpenWindow or GainFocus
   std::vector<FileUse> files_;
 };
+
+// Calls `procedure` on this thread with `request` in CallRequest and returns its answer
+// (CallResponse: 1 completed, 2 cancelled).
+int32_t CallProcedure(const std::function<void()>& procedure, int32_t request = 0);
 
 }  // namespace kv

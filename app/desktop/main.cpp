@@ -12,6 +12,7 @@
 #include "app/generate_password.h"
 #include "app/main_frame.h"
 #include "app/procedure.h"
+#include "app/procedures.h"
 #include "app/tips.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
@@ -26,8 +27,7 @@ namespace {
 
 // The tip form as the tips list opens it for a new tip.
 void AddTip() {
-  kv::CallRequest = kv::REQUEST::Insert;
-  kv::UpdateTips();
+  (void)kv::CallProcedure(kv::UpdateTips, kv::REQUEST::Insert);
 }
 
 // Windows a screenshot may show alone.
@@ -87,11 +87,7 @@ int main(int argc, char** argv) {
                    Qt::QueuedConnection);
   kv::ScheduleScreenshot(backend);
 
-  kv::RegisterMainWindows();
-  kv::RegisterGeneratePasswordWindows();
-  kv::RegisterTipsWindows();
-  kv::RegisterPreviewWindows();
-  kv::SetMenuProcedure(kv::MAINMENU::Tips, {kv::AboutR, 25000});
+  kv::RegisterProcedures();
   kv::Begin(&backend, ProgramToRun());
   app.exec();
   kv::WaitEnd();

@@ -9,6 +9,7 @@
 
 #include "app/main_frame.h"
 #include "app/procedure.h"
+#include "app/procedures.h"
 #include "app/windows/main_windows.h"
 #include "runtime/errors.h"
 #include "storage/declarations.h"
@@ -46,7 +47,10 @@ void TestList() {
 
 class MainFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetMenuProcedure(MAINMENU::Passwords, {TestList, 50000}); }
+  void SetUp() override {
+    RegisterProcedures();
+    SetMenuProcedure(MAINMENU::Passwords, {TestList, 50000});
+  }
   void TearDown() override {
     SetMenuProcedure(MAINMENU::Passwords, {});
     SetFrameEventObserver({});
@@ -201,27 +205,25 @@ TEST(ProcedurePattern, RequestInResponseOutAndTheHooksInOrder) {
   int32_t seen_request = -1, seen_call_request = -1, first_response = -1, second_response = -1;
   Driver d;
   d.Start([&] {
-    CallRequest = REQUEST::Change;
-    CallResponse = 7;
-    {
-      ProcedureScope proc("UpdateThing");
-      seen_request = proc.request;
-      seen_call_request = CallRequest;
-      ASSERT_TRUE(proc.UseFile({"Things",
-                                [&] {
-                                  log.push_back("open Things");
-                                  return true;
-                                },
-                                [&] { log.push_back("release Things"); }}));
-      ASSERT_TRUE(proc.Open(kTestForm));
-      proc.response = RESPONSE::Completed;
-    }
-    first_response = CallResponse;
-    {
+    first_response = CallProcedure(
+        [&] {
+          ProcedureScope proc("UpdateThing");
+          seen_request = proc.request;
+          seen_call_request = CallRequest;
+          ASSERT_TRUE(proc.UseFile({"Things",
+                                    [&] {
+                                      log.push_back("open Things");
+                                      return true;
+                                    },
+                                    [&] { log.push_back("release Things"); }}));
+          ASSERT_TRUE(proc.Open(kTestForm));
+          proc.response = RESPONSE::Completed;
+        },
+        REQUEST::Change);
+    second_response = CallProcedure([] {
       ProcedureScope proc("Other");
       proc.response = 0;
-    }
-    second_response = CallResponse;
+    });
   });
   ASSERT_TRUE(d.WaitEnd());
   SetProcedureHooks({});

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/main_frame.h"
+#include "app/procedures.h"
 #include "app/windows/main_windows.h"
 #include "tests/qt/run_until.h"
 #include "ui/qt/qt_backend.h"
@@ -84,7 +85,7 @@ TEST(QtClipboard, TextAnEntryCopiesWithItsOwnKeysGetsTheHint) {
 }
 
 TEST(QtClipboard, EditFilterClipboardContentsCleansTheSystemClipboard) {
-  RegisterMainWindows();
+  RegisterProcedures();
   QtBackend backend;
   QGuiApplication::clipboard()->setText(QStringLiteral("Hello,\tworld  [1]\n\u00e9t\u00e9"));
   Begin(&backend, ProgramBody);

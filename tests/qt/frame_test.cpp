@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/procedures.h"
 #include "app/windows/main_windows.h"
 #include "tests/app/main_menu_texts.h"
 #include "tests/qt/run_until.h"
@@ -50,7 +51,7 @@ void MenuTexts(const QList<QAction*>& actions, std::vector<std::string>& out) {
 class QtFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterMainWindows();
+    RegisterProcedures();
     backend_ = std::make_unique<QtBackend>();
     backend_->InstallSignalHandlers();
     SetFrameEventObserver([this](int event, int) {

@@ -16,6 +16,7 @@
 #include "app/main_frame.h"
 #include "app/procedure.h"
 #include "app/window_placement.h"
+#include "app/procedures.h"
 #include "app/windows/main_windows.h"
 #include "tests/app/config_sandbox.h"
 #include "tests/qt/run_until.h"
@@ -61,7 +62,7 @@ class QtPlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     (void)testing::kConfigSandboxInstalled;
-    RegisterMainWindows();
+    RegisterProcedures();
     SetStartupFileCheck([] { return false; }, {});
     SetMenuProcedure(MAINMENU::Passwords, {PlacedChild, 50000});
     backend_ = std::make_unique<QtBackend>();

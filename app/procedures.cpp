@@ -1,0 +1,21 @@
+// Every window definition and menu procedure of the application.
+#include "app/procedures.h"
+
+#include "app/main_frame.h"
+#include "app/tips.h"
+#include "app/windows/generate_password.h"
+#include "app/windows/main_windows.h"
+#include "app/windows/report_preview.h"
+#include "app/windows/tips.h"
+
+namespace kv {
+
+void RegisterProcedures() {
+  RegisterMainWindows();
+  RegisterGeneratePasswordWindows();
+  RegisterTipsWindows();
+  RegisterPreviewWindows();
+  SetMenuProcedure(MAINMENU::Tips, {AboutR, 25000});
+}
+
+}  // namespace kv
