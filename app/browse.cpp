@@ -29,8 +29,6 @@
 namespace kv {
 namespace {
 
-// Standard message shown when a list's view cannot be set up.
-constexpr int kMessageViewError = 36;
 constexpr size_t kNumberTextWidth = 32;
 
 // Gives the file's record buffer and memos back as they were when it was made, in place
@@ -133,7 +131,7 @@ bool Browse::OpenView() {
     return true;
   }
   // No filter, no records: a list without its filter would show every record.
-  (void)StandardMessage(kMessageViewError);
+  (void)StandardMessage(Msg::kViewOpenError);
   CloseView();
   failed_ = true;
   Free(queue_);
@@ -510,9 +508,7 @@ int32_t Browse::Ask(int32_t request) {
   } else if (!ReadHighlighted()) {
     return RESPONSE::Cancelled;
   }
-  CallRequest = request;
-  def_.form();
-  const int32_t response = CallResponse;
+  const int32_t response = CallProcedure(def_.form, request);
   if (response == RESPONSE::Completed && request != REQUEST::Delete)
     ResetOnBuffer();
   else
