@@ -48,15 +48,6 @@ bool Frame(const FileDeclaration& file, const char* operation) {
   return false;
 }
 
-// The first unique key of `file` whose value in the record buffer belongs to another
-// record; nullptr when none does.
-const KeyDeclaration* CollidingKey(const FileDeclaration& file) {
-  for (const KeyDeclaration& key : file.keys) {
-    if (!(key.attributes & kKeyDuplicates) && Duplicate(file, key)) return &key;
-  }
-  return nullptr;
-}
-
 // Rolls back (when the transaction is still open) and names the key.
 int DuplicateKey(const KeyDeclaration& key) {
   Rollback();
@@ -140,6 +131,13 @@ int Committed(const FileDeclaration& file, Msg message) {
 }
 
 }  // namespace
+
+const KeyDeclaration* CollidingKey(const FileDeclaration& file) {
+  for (const KeyDeclaration& key : file.keys) {
+    if (!(key.attributes & kKeyDuplicates) && Duplicate(file, key)) return &key;
+  }
+  return nullptr;
+}
 
 RecordAsRead TakeRecordAsRead(const FileDeclaration& file) {
   return {&file, Instance(file).record};

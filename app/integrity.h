@@ -43,6 +43,11 @@ constexpr int kIntegrityDuplicateKey = 2;
 // form read it.
 [[nodiscard]] int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read = {});
 
+// The first unique key of `file` whose value in the record buffer belongs to another
+// record (found with DUPLICATE); nullptr when none does (or DUPLICATE failed: the error
+// is then current).
+const KeyDeclaration* CollidingKey(const FileDeclaration& file);
+
 // Deletes the record last read from `file` (`Users`, `Passwords` or `TipOfTheDay`),
 // re-reading it first inside the transaction.
 [[nodiscard]] int IntegrityDelete(const FileDeclaration& file);

@@ -82,6 +82,30 @@ void ProcedureScope::GainFocusEvent(const std::function<void()>& initialise,
   }
 }
 
+bool ProcedureScope::WindowEvent(const std::function<void()>& initialise, int first_field,
+                                 const std::function<void()>& update_list) {
+  switch (Event()) {
+    case EVENT::OpenWindow:
+      OpenWindowEvent(initialise, first_field);
+      return true;
+    case EVENT::GainFocus:
+      GainFocusEvent(initialise, update_list);
+      return true;
+    case EVENT::Sized:
+      Refresh(update_list);
+      return true;
+    case EVENT::Rejected:
+      RejectedEvent();
+      return true;
+  }
+  return false;
+}
+
+void ProcedureScope::CloseWith(int32_t answer) {
+  response = answer;
+  PostEvent(EVENT::CloseWindow);
+}
+
 void ProcedureScope::RejectedEvent() {
   Beep();
   window_.Display(Field());

@@ -1,32 +1,41 @@
 // The procedure pattern: the one shape every window procedure of the application has.
-// An excerpt of SplashR (app/main_frame.cpp):
+// An excerpt of UpdateUsers (app/update_users.cpp):
 //
-//   void SplashR() {
-//     ProcedureScope proc("SplashR");            // entry: scope, request, right button
-//     if (!proc.Open(SplashWindow())) return;    // placement restored; saved on return
+//   void UpdateUsers() {
+//     ProcedureScope proc("UpdateUsers");          // entry: scope, request, right button
+//     const int32_t request = proc.request;
+//     ...
+//     if (!proc.UseFile(Users)) return;             // open-check; released on every way out
+//     ...
+//     if (request == REQUEST::Change && ... &&
+//         CallProcedure(ConfirmPassword) != RESPONSE::Completed) {
+//       return;                                     // answers 2, cancelled
+//     }
+//     ...
+//     if (!proc.Open(UpdateUsersWindow())) return;  // placement restored; saved on return
 //     Window& w = proc.window();
 //     ...
 //     while (w.Accept()) {
+//       if (proc.WindowEvent({}, Name)) continue;   // OpenWindow, GainFocus, Sized, Rejected
 //       switch (Event()) {
-//         case EVENT::OpenWindow:
-//           w.Select(1);
-//           break;
-//         case EVENT::Timer:
-//           PostEvent(EVENT::CloseWindow);
+//         case EVENT::Accepted:
+//           ...
+//           } else if (Field() == Cancel) {
+//             proc.CloseWith(RESPONSE::Cancelled);
+//           }
 //           break;
 //         ...
 //       }
 //     }
-//   }                                            // return step in ~ProcedureScope
+//   }                                               // return step in ~ProcedureScope
 //
-// A procedure takes its data files before it opens its window (`if (!proc.UseFile(Users))
-// return;`), sets `proc.response` before it closes, and calls another procedure with
-// CallProcedure, never through the globals CallRequest / CallResponse, which carry the
-// request in and the answer out. Data files are taken through the per-file use counters
-// (app/file_use.h): the first use on a thread opens the file through the open-check, the
-// last release closes it. The window placement (INI file, app/window_placement.h) and the
-// evaluator's binding scopes plug in through the hooks below, which do nothing until
-// installed.
+// The globals CallRequest / CallResponse carry a request in and an answer out; a
+// procedure reads its request from `proc.request`, sets `proc.response`, and calls
+// another procedure with CallProcedure, so no procedure touches the globals. Data files
+// are taken through the per-file use counters (app/file_use.h): the first use on a thread
+// opens the file through the open-check, the last release closes it. The window
+// placement (INI file, app/window_placement.h) and the evaluator's binding scopes plug in
+// through the hooks below, which do nothing until installed.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +120,12 @@ class ProcedureScope {
                       const std::function<void()>& update_list = {});
   // EVENT:Rejected: beep, redisplay the event's control and select it again.
   void RejectedEvent();
+  // The window events every procedure answers alike: OpenWindow, GainFocus, Sized (the
+  // refresh step) and Rejected, as above. True when the current event was one of them.
+  bool WindowEvent(const std::function<void()>& initialise, int first_field,
+                   const std::function<void()>& update_list = {});
+  // A button's answer: `response` is handed back, and the window closes.
+  void CloseWith(int32_t answer);
   // The refresh step: nothing while the window validates all its fields (7C9Ah);
   // otherwise the list is brought up to date and the window redisplayed.
   void Refresh(const std::function<void()>& update_list = {});

@@ -3,10 +3,12 @@
 
 #include "app/main_frame.h"
 #include "app/tips.h"
+#include "app/windows/confirm_password.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
 #include "app/windows/report_preview.h"
 #include "app/windows/tips.h"
+#include "app/windows/update_users.h"
 
 namespace kv {
 
@@ -15,6 +17,8 @@ void RegisterProcedures() {
   RegisterGeneratePasswordWindows();
   RegisterTipsWindows();
   RegisterPreviewWindows();
+  RegisterWindowDef(UpdateUsersWindow());
+  RegisterWindowDef(ConfirmPasswordWindow());
   SetMenuProcedure(MAINMENU::Tips, {AboutR, 25000});
 }
 
