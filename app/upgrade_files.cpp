@@ -91,7 +91,7 @@ class Upgrade {
     SetViewFilter(view_, "");
     if (ErrorCode() == 0) Open(view_.Declaration());
     if (ErrorCode() != 0) {
-      (void)StandardMessage(36);
+      (void)StandardMessage(Msg::kViewOpenError);
       Fail("the old file could not be read in record order");
       PostEvent(EVENT::CloseWindow);
       return;
@@ -165,7 +165,7 @@ class Upgrade {
         if (EndBatch()) state_ = State::kConverted;
       } else {
         Fail();
-        (void)StandardMessage(35, "Passwords");
+        (void)StandardMessage(Msg::kRecordRetrieval, "Passwords");
       }
       PostEvent(EVENT::CloseWindow);
       return false;

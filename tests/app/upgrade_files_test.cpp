@@ -32,12 +32,9 @@ using namespace testing;
 
 class UpgradeFilesTest : public testing::UpgradeDirectory {
  protected:
-  // Runs the upgrade as the program body does; `response` gets its CallResponse.
+  // Runs the upgrade as the program body does; `response` gets its answer.
   static void StartUpgrade(Driver& d, int32_t* response) {
-    d.Start([response] {
-      UpgradeFiles();
-      *response = CallResponse;
-    });
+    d.Start([response] { *response = CallProcedure(UpgradeFiles); });
   }
 
   void TearDown() override {
