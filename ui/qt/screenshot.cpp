@@ -11,10 +11,13 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ui/events.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/text_codec.h"
+#include "ui/backend.h"
 #include "ui/threads.h"
 #include "ui/window_def.h"
 
@@ -69,6 +72,24 @@ void CloseAll(QtBackend* backend, int tries) {
   if (tries > 0) QTimer::singleShot(200, backend, [=] { CloseAll(backend, tries - 1); });
 }
 
+// Presses the button whose text (without '&') is `text` on the window opened last that
+// has one, as a person's click would.
+void PressButton(const QString& text) {
+  const std::string wanted = qt::ToProgram(text);
+  std::vector<int> ids = OpenWindowIds();
+  for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+    WindowSnapshot s;
+    if (!Snapshot(*id, &s)) continue;
+    for (const ControlSnapshot& c : s.controls) {
+      if (c.kind == ControlKind::kButton && StripMnemonic(c.text) == wanted) {
+        InputAccepted(*id, c.field);
+        return;
+      }
+    }
+  }
+  std::fprintf(stderr, "screenshot: no button \"%s\"\n", text.toUtf8().constData());
+}
+
 void Finish(QtBackend* backend, const QString& path) {
   QScreen* screen = QGuiApplication::primaryScreen();
   QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
@@ -76,6 +97,21 @@ void Finish(QtBackend* backend, const QString& path) {
     std::fprintf(stderr, "screenshot: could not write %s\n", path.toUtf8().constData());
   }
   CloseAll(backend, 50);
+}
+
+// The buttons to press, one after the other once the program waits for input; then the
+// screenshot.
+void Clicks(QtBackend* backend, const QString& path, QStringList clicks, int tries) {
+  if (!IsIdle() && tries > 0) {
+    QTimer::singleShot(100, backend, [=] { Clicks(backend, path, clicks, tries - 1); });
+    return;
+  }
+  if (clicks.isEmpty()) {
+    QTimer::singleShot(800, backend, [=] { Finish(backend, path); });
+    return;
+  }
+  PressButton(clicks.takeFirst());
+  QTimer::singleShot(300, backend, [=] { Clicks(backend, path, clicks, 100); });
 }
 
 void Steps(QtBackend* backend, const QString& path, int tries) {
@@ -86,8 +122,14 @@ void Steps(QtBackend* backend, const QString& path, int tries) {
   }
   QString menu = qEnvironmentVariable("KEYVORA_SCREENSHOT_MENU");
   QString message = qEnvironmentVariable("KEYVORA_SCREENSHOT_MESSAGE");
+  QStringList clicks = qEnvironmentVariable("KEYVORA_SCREENSHOT_CLICKS")
+                           .split(QLatin1Char('/'), Qt::SkipEmptyParts);
   QTimer::singleShot(500, backend, [=] {
     if (!menu.isEmpty()) OpenMenus(backend->Frame(), menu.split(QLatin1Char('/')));
+    if (!clicks.isEmpty()) {
+      Clicks(backend, path, clicks, 100);
+      return;
+    }
     if (!message.isEmpty()) {
       QStringList parts = message.split(QLatin1Char('|'));
       Request r;
