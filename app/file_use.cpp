@@ -21,7 +21,7 @@ Counters& CountersOf(const FileDeclaration& file) {
 
 bool AcquireFile(const FileDeclaration& file, uint8_t open_mode) {
   int& count = CountersOf(file)[&file];
-  if (count == 0 && !OpenFileChecked(file, true, false, open_mode, false)) return false;
+  if (count == 0 && !OpenFileChecked(file, {.open_mode = open_mode})) return false;
   ++count;
   return true;
 }
