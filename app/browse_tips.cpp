@@ -48,7 +48,7 @@ double AddNumbered() {
     if (ErrorCode() == 0) {
       highest = FieldNumber(TipOfTheDay, kTipIdField);
     } else if (ErrorCode() != kErrorNotAvailable) {
-      (void)StandardMessage(35, "TipOfTheDay");
+      (void)StandardMessage(Msg::kRecordRetrieval, "TipOfTheDay");
       return 0;
     }
     tips.record = record;
@@ -57,15 +57,15 @@ double AddNumbered() {
     Add(TipOfTheDay);
     if (ErrorCode() == 0) return highest + 1;
     if (++tries < kNumberingTries) continue;
-    if (StandardMessage(25) != BUTTON::Retry) return 0;
+    if (StandardMessage(Msg::kAutoIncrementError) != BUTTON::Retry) return 0;
     tries = 0;
   }
 }
 
 void DeleteTip(ProcedureScope& proc) {
-  if (StandardMessage(32) != BUTTON::Ok) return;
+  if (StandardMessage(Msg::kConfirmDelete) != BUTTON::Ok) return;
   while (IntegrityDelete(TipOfTheDay) != kIntegrityDone)
-    if (StandardMessage(18) != BUTTON::Yes) return;
+    if (StandardMessage(Msg::kRetryDelete) != BUTTON::Yes) return;
   proc.response = RESPONSE::Completed;
 }
 
@@ -137,9 +137,9 @@ void UpdateTips() {
     }
     if (ErrorCode() != 0) {
       if (ErrorCode() == kErrorDuplicateKey && Duplicate(TipOfTheDay, TipKey()))
-        (void)StandardMessage(24, "TIP:KeyTipID");
+        (void)StandardMessage(Msg::kDuplicateKey, "TIP:KeyTipID");
       else
-        (void)StandardMessage(14);
+        (void)StandardMessage(Msg::kInsertError);
       w.Select(Text);
       return;
     }
@@ -161,7 +161,7 @@ void UpdateTips() {
         PostEvent(EVENT::CloseWindow);
         return;
       }
-      switch (StandardMessage(16)) {
+      switch (StandardMessage(Msg::kRetryUpdate)) {
         case BUTTON::Yes:
           continue;
         case BUTTON::No:

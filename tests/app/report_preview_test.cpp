@@ -38,8 +38,7 @@ class ReportPreviewTest : public ::testing::Test {
       PrintSamplePages(report, pages, &text);
       report.EndPage();
       names_ = queue.Names();
-      ReportPreview(queue.queue);
-      response_ = CallResponse;
+      response_ = CallProcedure([&] { ReportPreview(queue.queue); });
       if (response_ == RESPONSE::Completed) report.Set(PROP::PreviewOff, 1);
       report.Close();
     });

@@ -353,7 +353,7 @@ bool Driver::Key(int window, int keycode, int field) {
   if (field == 0) field = w->focus;
   // Nobody clicks or types on a control that is hidden or disabled.
   const ControlSnapshot* c = w->Control(field);
-  if (c && (c->hidden || !c->enabled)) return false;
+  if (c && (c->hidden || c->disabled)) return false;
   if (InputKey(window, field, keycode)) return true;
   backend_.DefaultKey(window, field, keycode);
   return true;
