@@ -260,12 +260,9 @@ std::string Driver::Text(int window, int field) {
 bool Driver::Enabled(int window, int field) {
   std::optional<WindowSnapshot> w = Window(window);
   if (!w) return false;
-  if (field < 0) {
-    const MenuSnapshot* m = w->MenuItem(field);
-    return m && m->enabled;
-  }
-  const ControlSnapshot* c = w->Control(field);
-  return c && !c->disabled;
+  if (const ControlSnapshot* c = w->Control(field)) return !c->disabled;
+  const MenuSnapshot* m = w->MenuItem(field);
+  return m && m->enabled;
 }
 
 bool Driver::Post(int window, int event, int field) {
