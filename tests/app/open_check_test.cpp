@@ -53,6 +53,7 @@ class ScriptedDriver : public FileDriver {
         break;
       case file_op::kOpenCreating:
         log.push_back("open creating" + thread);
+        open_modes.push_back(call.mode);
         break;
       case file_op::kBuild:
         log.push_back("build" + thread);
@@ -276,7 +277,7 @@ TEST_F(OpenCheckTest, EachAnswerOfOpenTakesItsBranch) {
 TEST_F(OpenCheckTest, EveryOpenOfTheCheckUsesTheModeItWasGiven) {
   EXPECT_FALSE(Run([&] {
     ASSERT_TRUE(OpenFileChecked(kScriptedUsers, {.open_mode = kOpenReadWriteDenyWrite}));
-    Close(kScriptedUsers);  // the missing file was created, then opened again
+    Close(kScriptedUsers);  // the missing file was made by an OPEN that creates it
     ASSERT_TRUE(OpenFileChecked(kScriptedUsers));
     Close(kScriptedUsers);
   }));
