@@ -8,16 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/confirm_password.h"
 #include "app/desktop/command_line.h"
 #include "app/generate_password.h"
 #include "app/main_frame.h"
 #include "app/procedure.h"
 #include "app/procedures.h"
 #include "app/tips.h"
+#include "app/update_users.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
 #include "app/windows/report_preview.h"
 #include "app/windows/tips.h"
+#include "storage/declarations.h"
+#include "storage/file_instance.h"
 #include "ui/page_file.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/screenshot.h"
@@ -30,6 +34,19 @@ void AddTip() {
   (void)kv::CallProcedure(kv::UpdateTips, kv::REQUEST::Insert);
 }
 
+// The user form as the user list opens it for a new user.
+void AddUser() {
+  kv::ClearRecord(kv::Instance(kv::Users));
+  (void)kv::CallProcedure(kv::UpdateUsers, kv::REQUEST::Insert);
+}
+
+// The password question for a user who has a password.
+void AskPassword() {
+  kv::ClearRecord(kv::Instance(kv::Users));
+  kv::SetStringField(kv::Instance(kv::Users), kv::users_field::kPassword, "secret");
+  (void)kv::CallProcedure(kv::ConfirmPassword);
+}
+
 // Windows a screenshot may show alone.
 struct ShownAlone {
   const char* name;
@@ -38,7 +55,9 @@ struct ShownAlone {
 constexpr ShownAlone kShownAlone[] = {{"GeneratePassword", kv::GeneratePassword},
                                       {"AboutR", kv::AboutR},
                                       {"BrowseTips", kv::BrowseTips},
-                                      {"UpdateTips", AddTip}};
+                                      {"UpdateTips", AddTip},
+                                      {"UpdateUsers", AddUser},
+                                      {"ConfirmPassword", AskPassword}};
 
 // What the program runs: its body, or for a screenshot of a window that no menu opens
 // (KEYVORA_SCREENSHOT_PROCEDURE) the runtime's start-up and that window's procedure alone.
