@@ -238,12 +238,15 @@ void ThreadMain(int number, Procedure procedure) {
       }
       return true;
     });
-    c.threads[0].state = ThreadState::kFree;
-    c.ended = true;
+    // The backend hears of the end before the program counts as ended: whoever waits for
+    // the end (a test, the program's last lines) may destroy the backend at once.
     Backend* backend = c.backend;
-    c.cv.notify_all();
     lock.unlock();
     if (backend) backend->Notify({Change::kProgramEnded, 0, 0, StdAction::kNone});
+    lock.lock();
+    c.threads[0].state = ThreadState::kFree;
+    c.ended = true;
+    c.cv.notify_all();
     return;
   }
   lock.unlock();
