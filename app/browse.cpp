@@ -596,4 +596,24 @@ bool Browse::TakeEvent() {
   return true;
 }
 
+bool ListWindowEvent(ProcedureScope& proc, Browse& browse, const std::function<void()>& fit) {
+  auto update_list = [&] { browse.Refresh(); };
+  switch (Event()) {
+    case EVENT::OpenWindow:
+      proc.OpenWindowEvent(fit, browse.list());
+      return true;
+    case EVENT::GainFocus:
+      proc.GainFocusEvent(fit, update_list);
+      return true;
+    case EVENT::Sized:
+      fit();
+      proc.Refresh(update_list);
+      return true;
+    case EVENT::Rejected:
+      proc.RejectedEvent();
+      return true;
+  }
+  return false;
+}
+
 }  // namespace kv

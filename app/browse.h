@@ -42,6 +42,7 @@
 
 namespace kv {
 
+class ProcedureScope;
 class View;
 
 // A column of the list: a field of the record (1-based), or a memo (its 1-based number) cut to
@@ -135,6 +136,7 @@ class Browse {
 
   // Records read from the file through the view since the browse started (benches).
   uint64_t RecordsRead() const;
+  int list() const { return def_.list; }
   const std::vector<std::string>& TextStops() const { return text_stops_; }
 
  private:
@@ -175,5 +177,10 @@ class Browse {
   std::vector<double> number_stops_;
   uint64_t reads_before_ = 0;
 };
+
+// The window events every list window handles alike: EVENT:OpenWindow (`fit` the controls
+// to the window once, select the list), EVENT:GainFocus and EVENT:Sized (fit, then the
+// refresh step with the list read again) and EVENT:Rejected. True when the event was one.
+bool ListWindowEvent(ProcedureScope& proc, Browse& browse, const std::function<void()>& fit);
 
 }  // namespace kv

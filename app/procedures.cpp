@@ -1,12 +1,15 @@
 // Every window definition and menu procedure of the application.
 #include "app/procedures.h"
 
+#include "app/browse_users.h"
 #include "app/main_frame.h"
 #include "app/tips.h"
+#include "app/windows/browse_users.h"
 #include "app/windows/confirm_password.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
 #include "app/windows/report_preview.h"
+#include "app/windows/select_users.h"
 #include "app/windows/tips.h"
 #include "app/windows/update_users.h"
 
@@ -19,6 +22,9 @@ void RegisterProcedures() {
   RegisterPreviewWindows();
   RegisterWindowDef(UpdateUsersWindow());
   RegisterWindowDef(ConfirmPasswordWindow());
+  RegisterWindowDef(BrowseUsersWindow());
+  RegisterWindowDef(SelectUsersWindow());
+  SetMenuProcedure(MAINMENU::UserSetup, {BrowseUsers, 50000});
   SetMenuProcedure(MAINMENU::Tips, {AboutR, 25000});
 }
 

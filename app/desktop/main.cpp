@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "app/procedure.h"
 #include "app/procedures.h"
+#include "app/select_users.h"
 #include "app/tips.h"
 #include "app/update_users.h"
 #include "app/windows/generate_password.h"
@@ -57,7 +58,8 @@ constexpr ShownAlone kShownAlone[] = {{"GeneratePassword", kv::GeneratePassword}
                                       {"BrowseTips", kv::BrowseTips},
                                       {"UpdateTips", AddTip},
                                       {"UpdateUsers", AddUser},
-                                      {"ConfirmPassword", AskPassword}};
+                                      {"ConfirmPassword", AskPassword},
+                                      {"SelectUsers", kv::SelectUsers}};
 
 // What the program runs: its body, or for a screenshot of a window that no menu opens
 // (KEYVORA_SCREENSHOT_PROCEDURE) the runtime's start-up and that window's procedure alone.
