@@ -92,7 +92,9 @@ TEST(QtList, ShowsAQueueThroughItsFormatAndKeepsResizedWidths) {
   // Rows through the pictures; widths and justification from the column records.
   ASSERT_EQ(list->columnCount(), 2);
   EXPECT_EQ(list->headerItem()->text(0).toStdString(), "Service");
-  EXPECT_EQ(list->topLevelItem(3)->text(0).toStdString(), "Service 3   ");
+  // The picture pads to its width; a left-justified cell shows the text without the blanks,
+  // so a short value is never cut short with an ellipsis.
+  EXPECT_EQ(list->topLevelItem(3)->text(0).toStdString(), "Service 3");
   EXPECT_EQ(list->topLevelItem(3)->text(1).toStdString(), FormatFunction(3000.0, "@n7"));
   EXPECT_EQ(list->columnWidth(0), list->format().columns[0].width);
   EXPECT_GT(list->columnWidth(0), list->columnWidth(1) * 3 / 2);

@@ -170,7 +170,18 @@ void ListView::Fill(const ControlSnapshot& c) {
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<int>(c.items.size()));
   for (const std::string& row : c.items) {
-    auto* item = new QTreeWidgetItem(FromProgram(row).split(QLatin1Char('\t')));
+    QStringList cells = FromProgram(row).split(QLatin1Char('\t'));
+    // A picture pads text with blanks to its width; on the left they show nothing, but Qt
+    // counts them when it decides to cut a cell short with an ellipsis.
+    for (int k = 0; k < static_cast<int>(format_.columns.size()) && k < cells.size(); ++k) {
+      if (format_.columns[k].justify != Justify::kLeft) continue;
+      QString& text = cells[k];
+      qsizetype end = text.size();
+      while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+      text.truncate(end);
+    }
+    auto* item = new QTreeWidgetItem(cells);
     for (int k = 0; k < static_cast<int>(format_.columns.size()); ++k)
       item->setTextAlignment(k, AlignmentOf(format_.columns[k].justify));
     items << item;
