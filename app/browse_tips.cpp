@@ -8,6 +8,7 @@
 #include "app/record_fields.h"
 #include "app/standard_message.h"
 #include "app/tips.h"
+#include "app/window_fit.h"
 #include "app/windows/tips.h"
 #include "runtime/errors.h"
 #include "storage/file_access.h"
@@ -91,22 +92,17 @@ void BrowseTips() {
   Window& w = proc.window();
   Browse browse(def, w);
   (void)browse.Start();
+  auto fit = [&] {
+    FollowWindowSize(w, BrowseTipsWindow(),
+                     {{.field = F::List, .stretch = true},
+                      {.field = F::Insert, .move_down = true},
+                      {.field = F::Change, .move_down = true},
+                      {.field = F::Delete, .move_down = true},
+                      {.field = F::Close, .move_right = true, .move_down = true}});
+  };
   while (w.Accept()) {
-    if (browse.TakeEvent()) continue;
-    switch (Event()) {
-      case EVENT::OpenWindow:
-        proc.OpenWindowEvent({}, F::List);
-        break;
-      case EVENT::GainFocus:
-        proc.GainFocusEvent({}, [&] { browse.Refresh(); });
-        break;
-      case EVENT::Rejected:
-        proc.RejectedEvent();
-        break;
-      case EVENT::Accepted:
-        if (Field() == F::Close) PostEvent(EVENT::CloseWindow);
-        break;
-    }
+    if (browse.TakeEvent() || ListWindowEvent(proc, browse, fit)) continue;
+    if (Event() == EVENT::Accepted && Field() == F::Close) PostEvent(EVENT::CloseWindow);
   }
 }
 
@@ -175,16 +171,8 @@ void UpdateTips() {
   };
 
   while (w.Accept()) {
+    if (proc.WindowEvent({}, Text)) continue;
     switch (Event()) {
-      case EVENT::OpenWindow:
-        proc.OpenWindowEvent({}, Text);
-        break;
-      case EVENT::GainFocus:
-        proc.GainFocusEvent({});
-        break;
-      case EVENT::Rejected:
-        proc.RejectedEvent();
-        break;
       case EVENT::Completed:
         insert ? save_insert() : save_change();
         break;

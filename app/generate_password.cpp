@@ -92,16 +92,8 @@ void GeneratePassword() {
   w.Use(Type, UseRef::String(&type, kPasswordTypeWidth));
 
   while (w.Accept()) {
+    if (proc.WindowEvent({}, Size)) continue;
     switch (Event()) {
-      case EVENT::OpenWindow:
-        proc.OpenWindowEvent({}, Size);
-        break;
-      case EVENT::GainFocus:
-        proc.GainFocusEvent({});
-        break;
-      case EVENT::Rejected:
-        proc.RejectedEvent();
-        break;
       case EVENT::Accepted:
         switch (Field()) {
           case Ok:

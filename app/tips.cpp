@@ -142,16 +142,8 @@ void AboutR() {
   reader.First();
 
   while (w.Accept()) {
+    if (proc.WindowEvent({}, Ok)) continue;
     switch (Event()) {
-      case EVENT::OpenWindow:
-        proc.OpenWindowEvent({}, Ok);
-        break;
-      case EVENT::GainFocus:
-        proc.GainFocusEvent({});
-        break;
-      case EVENT::Rejected:
-        proc.RejectedEvent();
-        break;
       case EVENT::Accepted:
         switch (Field()) {
           case ABOUTFIELD::Next:
