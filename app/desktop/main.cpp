@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Keyvora"));
   QApplication::setApplicationVersion(QStringLiteral(KEYVORA_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("keyvora"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("keyvora")));
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("keyvora"), QIcon(QStringLiteral(":/keyvora.png"))));
   if (!folder_problem.empty()) {
     std::fprintf(stderr, "keyvora: %s\n", folder_problem.c_str());
     QMessageBox::critical(nullptr, QStringLiteral("Keyvora"),
