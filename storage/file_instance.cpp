@@ -1,7 +1,9 @@
 // Record buffers and per-thread instances; see file_instance.h.
 #include "storage/file_instance.h"
 
+#include <array>
 #include <cassert>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -76,8 +78,27 @@ void SetMemo(FileInstance& file, int memo, std::string_view text) {
 
 std::string_view MemoText(const FileInstance& file, int memo) {
   std::string_view text = file.memos[memo - 1];
-  size_t n = text.find_last_not_of(' ');
-  return text.substr(0, n == std::string_view::npos ? 0 : n + 1);
+  return text.substr(0, LengthWithoutTrailingBlanks(text));
+}
+
+size_t LengthWithoutTrailingBlanks(std::string_view text) {
+  // Memo buffers are mostly blank (a 10,000-byte note holding a line of text), and every
+  // write and read measures them: 64 bytes are compared at a time from the end, then
+  // eight, then one.
+  static constexpr auto kBlanks = [] {
+    std::array<char, 64> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  const char* data = text.data();
+  size_t n = text.size();
+  while (n >= 64 && std::memcmp(data + n - 64, kBlanks.data(), 64) == 0)
+    n -= 64;
+  while (n >= 8 && std::memcmp(data + n - 8, kBlanks.data(), 8) == 0)
+    n -= 8;
+  while (n > 0 && data[n - 1] == ' ')
+    --n;
+  return n;
 }
 
 }  // namespace kv

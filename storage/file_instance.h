@@ -57,5 +57,7 @@ void ClearRecord(FileInstance& file);
 void SetMemo(FileInstance& file, int memo, std::string_view text);
 // A memo's text without trailing spaces.
 std::string_view MemoText(const FileInstance& file, int memo);
+// The length of `text` without its trailing spaces.
+size_t LengthWithoutTrailingBlanks(std::string_view text);
 
 }  // namespace kv

@@ -277,6 +277,26 @@ TEST_F(Records, MemosAreStoredInChunksAndReplacedWhole) {
   ASSERT_EQ(qdb::Get(p, 1), 35);
 }
 
+// Trailing blanks are measured in steps of 64 and 8 bytes: text that ends just before,
+// on or after a step, and bytes that only look blank (tab, zero), must keep every byte.
+TEST(MemoText, TrailingBlanksGoAndEverythingElseStays) {
+  for (size_t length : {0, 1, 7, 8, 9, 63, 64, 65, 71, 72, 128, 9999}) {
+    for (size_t blanks : {0, 1, 8, 63, 64, 65, 200}) {
+      std::string text(length, 'x');
+      if (length > 0) text[0] = '\t';
+      if (length > 2) text[length / 2] = ' ';  // a blank inside the text stays
+      std::string buffer = text + std::string(blanks, ' ');
+      EXPECT_EQ(LengthWithoutTrailingBlanks(buffer), length) << length << " + " << blanks;
+      for (char last : {'\t', '\0', char(0xA0)}) {
+        if (buffer.empty()) break;
+        std::string other = buffer;
+        other[other.size() - 1] = last;
+        EXPECT_EQ(LengthWithoutTrailingBlanks(other), other.size()) << length << " + " << blanks;
+      }
+    }
+  }
+}
+
 // A layout of every kind of key component.
 constexpr FieldDeclaration kNumberFields[] = {
     {"N:LONG", FieldType::kLong, 0, 4},        {"N:REAL", FieldType::kReal, 4, 8},
