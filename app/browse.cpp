@@ -489,6 +489,12 @@ void Browse::ResetOnBuffer() {
   LocateAtBuffer(row);
 }
 
+void Browse::ResetToTop() {
+  KeepBuffer keep(*def_.file);
+  if (!ResetView()) return;
+  LoadTop();
+}
+
 bool Browse::ReadHighlighted() {
   int selected = Selected();
   if (selected == 0 || !view_) return false;
@@ -596,8 +602,9 @@ bool Browse::TakeEvent() {
   return true;
 }
 
-bool ListWindowEvent(ProcedureScope& proc, Browse& browse, const std::function<void()>& fit) {
-  auto update_list = [&] { browse.Refresh(); };
+bool ListWindowEvent(ProcedureScope& proc, Browse& browse, const std::function<void()>& fit,
+                     const std::function<void()>& update) {
+  auto update_list = [&] { update ? update() : browse.Refresh(); };
   switch (Event()) {
     case EVENT::OpenWindow:
       proc.OpenWindowEvent(fit, browse.list());

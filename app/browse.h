@@ -123,6 +123,9 @@ class Browse {
   // Resets the list on the record in the file's buffer (its key value in the current
   // order), highlighting it.
   void ResetOnBuffer();
+  // Resets the list on the first page of the current order (its filter's values changed:
+  // another user's records, say), highlighting the first row.
+  void ResetToTop();
 
   int Rows();      // rows loaded (0 when the list is empty)
   int Selected();  // the highlighted row, 0 when none
@@ -180,7 +183,9 @@ class Browse {
 
 // The window events every list window handles alike: EVENT:OpenWindow (`fit` the controls
 // to the window once, select the list), EVENT:GainFocus and EVENT:Sized (fit, then the
-// refresh step with the list read again) and EVENT:Rejected. True when the event was one.
-bool ListWindowEvent(ProcedureScope& proc, Browse& browse, const std::function<void()>& fit);
+// refresh step with the list brought up to date by `update_list`, by default read again) and
+// EVENT:Rejected. True when the event was one.
+bool ListWindowEvent(ProcedureScope& proc, Browse& browse, const std::function<void()>& fit,
+                     const std::function<void()>& update_list = {});
 
 }  // namespace kv

@@ -1,9 +1,11 @@
 // Every window definition and menu procedure of the application.
 #include "app/procedures.h"
 
+#include "app/browse_passwords.h"
 #include "app/browse_users.h"
 #include "app/main_frame.h"
 #include "app/tips.h"
+#include "app/windows/browse_passwords.h"
 #include "app/windows/browse_users.h"
 #include "app/windows/confirm_password.h"
 #include "app/windows/generate_password.h"
@@ -24,6 +26,8 @@ void RegisterProcedures() {
   RegisterWindowDef(ConfirmPasswordWindow());
   RegisterWindowDef(BrowseUsersWindow());
   RegisterWindowDef(SelectUsersWindow());
+  RegisterWindowDef(BrowsePasswordsWindow());
+  SetMenuProcedure(MAINMENU::Passwords, {BrowsePasswords, 50000});
   SetMenuProcedure(MAINMENU::UserSetup, {BrowseUsers, 50000});
   SetMenuProcedure(MAINMENU::Tips, {AboutR, 25000});
 }
