@@ -1,8 +1,18 @@
-// Engine benchmark over a `Passwords` table: add N records with keys and memos, scan each
-// key, look up by unique key, change, delete. Each phase reports operations per second
-// as a counter; peak_rss_mb is the process's peak resident memory so far. Files live in
-// the in-memory file system (the figures are the engine's own cost) except for the
-// `OnDisk` run, which pays for real writes and flushes in $TMPDIR.
+// Engine benchmark over a `Passwords` table, in two modes.
+//
+//   storage_bench [--rows N] [--disk DIR] [--memory DIR]
+//       The engine beside SQLite, each figure as a ratio measured in the same run: one
+//       transaction of 1,000 records on the disk (SQLite WAL, synchronous=FULL); add,
+//       change and delete of single records, one commit each, on a memory file system
+//       (SQLite WAL, synchronous=OFF); kvtool import and export of N rows (default
+//       100,000) beside the sqlite3 shell, with export's peak memory; one writer process
+//       beside 3 reader processes on the disk, against the writer's rate alone.
+//   storage_bench --phases [Google Benchmark options]
+//       Add N records with keys and memos, scan each key, look up by unique key, change,
+//       delete; each phase as operations per second, and peak_rss_mb the process's peak
+//       resident memory so far. Files live in the in-memory file system (the figures are
+//       the engine's own cost) except for the `OnDisk` run, which pays for real writes
+//       and flushes in $TMPDIR.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,6 +22,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/storage_compare.h"
 #include "storage/declarations.h"
 #include "storage/file_instance.h"
 #include "storage/memory_os.h"
@@ -136,4 +147,13 @@ BENCHMARK(BM_PasswordsOnDisk)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)
 }  // namespace
 }  // namespace kv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--phases") {
+    argv[1] = argv[0];
+    benchmark::Initialize(&--argc, ++argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+  }
+  return kv::bench::RunComparison(argc, argv);
+}

@@ -3,7 +3,7 @@
 # Everything the build, the tests, the desktop program and the screenshots need.
 KEYVORA_PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
   qt6-base-dev libgl-dev
   xvfb xauth openbox x11-utils xdotool
   librsvg2-bin dpkg-dev
