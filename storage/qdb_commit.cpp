@@ -187,6 +187,7 @@ int FileObject::Commit() {
 
 int FileObject::CommitFirstPhase() {
   assert(writable_ && !staged_.first_done);
+  FlushCounts();
   if (!Dirty()) return 0;
   // Pages still living in the area of an unfinished commit go home with this one.
   for (const auto& [home, at] : moved_)

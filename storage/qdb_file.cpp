@@ -266,6 +266,7 @@ Page& FileObject::NewPage(uint8_t level) {
 
 void FileObject::MarkDirty(Page& page) {
   if (!writable_) InternalError(kLineReadOnlyWrite);
+  if (page.dirty) return;  // a dirty page is in `dirty_` under its block number
   page.dirty = true;
   dirty_.insert(page.block);
 }
@@ -310,6 +311,7 @@ void FileObject::DropOnForget(const void* owner) {
 }
 
 void FileObject::ChangesForgotten() {
+  count_changes_.clear();
   auto undo = std::move(on_forget_);
   on_forget_.clear();
   for (auto& entry : undo)

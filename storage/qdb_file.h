@@ -126,6 +126,16 @@ class FileObject {
 
   size_t CachedPages() const;
 
+  // Count records (qdb_counts.h): changes wait here, summed per count record key, until
+  // FlushCounts writes them into the tree at the start of a commit's first phase.
+  void ChangeCount(const std::string& key, int32_t delta) { count_changes_[key] += delta; }
+  int32_t PendingCountChange(const std::string& key) const {
+    auto it = count_changes_.find(key);
+    return it == count_changes_.end() ? 0 : it->second;
+  }
+  void ForgetCountChange(const std::string& key) { count_changes_.erase(key); }
+  void FlushCounts();
+
   // Damage found inside the tree (a step that does not move on, a child that is not one
   // level down, a memo longer than declared): the tree functions note it and answer as
   // if nothing were there, so every loop over them ends; the operation then forgets its
@@ -192,6 +202,8 @@ class FileObject {
   int users_ = 0;
 
   bool header_loaded_ = false;
+  // The header was read under the lock this program still holds (qdb_lock.cpp).
+  bool header_current_ = false;
   bool header_dirty_ = false;
   Header header_;
   Header disk_header_;                 // as at offset 0 after the last read or commit
@@ -205,6 +217,7 @@ class FileObject {
   bool occupancy_known_ = false;
   std::array<std::set<int32_t>, kRegionCount> free_;
 
+  std::map<std::string, int32_t> count_changes_;
   std::vector<std::pair<const void*, std::function<void()>>> on_forget_;
   bool damaged_ = false;
 };

@@ -98,6 +98,7 @@ int FileObject::TakeWriterLock(bool wait) {
 }
 
 int FileObject::ReleaseLock() {
+  header_current_ = false;
   uint64_t length = lock_state_ == LockState::kReader ? 1 : kStations;
   uint64_t offset = lock_state_ == LockState::kReader ? kLockBase + station_ : kLockBase;
   lock_state_ = LockState::kNone;
@@ -124,10 +125,16 @@ int FileObject::BeginOperation(bool write) {
     case LockState::kHeld:
       break;
   }
+  // While this program has held the lock since its last header read (operations inside
+  // a transaction, or deferred changes keeping the writer lock), no other program can
+  // have committed: the header in memory is the one on disk.
   bool took_over = false;
-  if (int e = RefreshHeader(&took_over)) {
-    (void)EndOperation();
-    return e;
+  if (!header_current_) {
+    if (int e = RefreshHeader(&took_over)) {
+      (void)EndOperation();
+      return e;
+    }
+    header_current_ = true;
   }
   // Another program's commit stopped after its first phase (over several files, maybe
   // between files): decide it, and under the writer lock finish it.
@@ -208,8 +215,10 @@ int FileObject::ReopenWritable() {
     writable_ = was_writable;
     return e;
   }
-  // Locks belong to the open file: the old one's go with it and are taken again.
+  // Locks belong to the open file: the old one's go with it and are taken again (and
+  // another program may commit in between).
   os.reset();
+  header_current_ = false;
   if (lock_state_ == LockState::kHeld || lock_state_ == LockState::kWriter)
     return TakeWriterLock(true);
   if (lock_state_ == LockState::kReader) return TakeReaderLock();

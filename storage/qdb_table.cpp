@@ -9,6 +9,7 @@
 #include <cassert>
 #include <set>
 
+#include "storage/qdb_counts.h"
 #include "storage/qdb_definition.h"
 #include "storage/qdb_file.h"
 #include "storage/qdb_keys.h"
@@ -147,21 +148,6 @@ void EraseRun(FileObject& file, std::string_view prefix) {
   std::string key(prefix);
   while (TreeSeek(file, key, Seek::kAtOrAfter, &key, nullptr) && StartsWith(key, prefix))
     TreeErase(file, key);
-}
-
-void AdjustCount(FileObject& file, uint32_t table, uint8_t which, int delta) {
-  std::string key = CountKey(table, which), data;
-  if (!TreeGet(file, key, &data) || data.size() != 8) data.assign(8, '\0');
-  uint32_t count = GetBe32(data, 4) + uint32_t(delta);
-  std::string updated = data.substr(0, 4);
-  AppendBe32(updated, count);
-  TreePut(file, key, updated);
-}
-
-uint32_t CountOf(FileObject& file, uint32_t table, uint8_t which) {
-  std::string data;
-  if (!TreeGet(file, CountKey(table, which), &data) || data.size() != 8) return 0;
-  return GetBe32(data, 4);
 }
 
 // Writes the memo chunks of record `record`, appending them to `image` as StoredImage
@@ -351,6 +337,8 @@ int OpenFileObject(FileInstance& f, FileObject::Access access, uint8_t sharing, 
 void CreateTable(FileInstance& f, FileObject& file, const std::string& name) {
   uint32_t number = 0;
   if (FindTable(file, name, &number)) {
+    // The table's counts go with it, changes still waiting included.
+    file.FlushCounts();
     std::string prefix;
     AppendBe32(prefix, number);
     EraseRun(file, prefix);
@@ -367,10 +355,9 @@ void CreateTable(FileInstance& f, FileObject& file, const std::string& name) {
   for (size_t at = 0; at < stream.size(); at += kDefinitionChunk, ++chunk)
     TreePut(file, DefinitionChunkKey(number, chunk),
             std::string_view(stream).substr(at, kDefinitionChunk));
-  std::string zero(8, '\0');
-  TreePut(file, CountKey(number, kKindData), zero);
+  ResetCount(file, number, kKindData);
   for (size_t k = 0; k < f.declaration.keys.size(); ++k)
-    TreePut(file, CountKey(number, uint8_t(k)), zero);
+    ResetCount(file, number, uint8_t(k));
 }
 
 }  // namespace
@@ -636,12 +623,11 @@ int BuildIn(FileInstance& f) {
       }
     }
   }
-  std::string zero(8, '\0');
   for (size_t k = 0; k < d.keys.size(); ++k) {
     EraseRun(file, TablePrefix(t.number, uint8_t(k)));
-    TreePut(file, CountKey(t.number, uint8_t(k)), zero);
+    ResetCount(file, t.number, uint8_t(k));
   }
-  TreePut(file, CountKey(t.number, kKindData), zero);
+  ResetCount(file, t.number, kKindData);
   std::string key = prefix, data;
   while (TreeSeek(file, key, Seek::kAfter, &key, &data) && StartsWith(key, prefix)) {
     uint32_t number = GetBe32(key, key.size() - 4);

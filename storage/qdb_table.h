@@ -6,7 +6,8 @@
 //
 // Every operation that reads or writes the file takes the reader or writer lock for its
 // own duration (waiting as long as another program's operation runs), reads the header
-// again (so another program's commit is seen at once), and at its end commits its
+// again (so another program's commit is seen at once; not while this program has held
+// the lock since its last read, as inside a transaction), and at its end commits its
 // changes and releases the lock; within a transaction (BeginTransaction) its changes
 // wait for CommitTransaction instead. See qdb_lock.h and qdb_transaction.h.
 #pragma once

@@ -127,6 +127,64 @@ TEST_F(Transactions, ARolledBackDeleteLeavesTheRecord) {
   EXPECT_EQ(count, 1u);
 }
 
+// Count changes wait in memory until the commit: RECORDS sees them at once, a rollback
+// forgets them, a commit (also over a BUILD that recounts) writes each count record with
+// the sum of the transaction's changes.
+TEST_F(Transactions, CountsWaitForTheCommitAndGoWithARollback) {
+  FileInstance *u, *p;
+  OpenBoth(&u, &p);
+  qdb::FileObject& file = *qdb::TableFile(*p);
+  auto records = [&] {
+    uint32_t count = 0;
+    EXPECT_EQ(qdb::Records(*p, &count), 0);
+    return count;
+  };
+  // Counts as stored in the tree: data records, P_:KEYSERVICE and P_:KEYURL.
+  auto stored = [&] {
+    std::vector<uint32_t> counts;
+    for (uint8_t which : {qdb::kKindData, uint8_t(0), uint8_t(2)}) {
+      std::string data;
+      EXPECT_TRUE(TreeGet(file, qdb::CountKey(1, which), &data));
+      counts.push_back(data.size() == 8 ? qdb::GetBe32(data, 4) : 99);
+    }
+    return counts;
+  };
+  using Counts = std::vector<uint32_t>;
+  ASSERT_EQ(AddPassword(*p, "ann", "bank"), 0);
+  EXPECT_EQ(stored(), (Counts{1, 1, 1}));
+
+  BeginBoth(*u, *p);
+  ASSERT_EQ(AddPassword(*p, "ann", "mail"), 0);
+  ASSERT_EQ(AddPassword(*p, "ann", "shop"), 0);
+  ASSERT_EQ(qdb::Get(*p, 1), 0);
+  ASSERT_EQ(qdb::Delete(*p), 0);
+  EXPECT_EQ(records(), 2u);
+  ASSERT_EQ(qdb::RollbackTransaction(*p), 0);
+  EXPECT_EQ(records(), 1u);
+  EXPECT_EQ(stored(), (Counts{1, 1, 1}));
+  ASSERT_EQ(qdb::UnlockFile(*u), 0);
+  ASSERT_EQ(qdb::UnlockFile(*p), 0);
+
+  BeginBoth(*u, *p);
+  ASSERT_EQ(AddPassword(*p, "ann", "mail"), 0);
+  ASSERT_EQ(AddPassword(*p, "ann", "shop"), 0);
+  ASSERT_EQ(qdb::Get(*p, 1), 0);
+  ASSERT_EQ(qdb::Delete(*p), 0);
+  ASSERT_EQ(qdb::CommitTransaction(*p), 0);
+  EXPECT_EQ(stored(), (Counts{2, 2, 2}));
+
+  ASSERT_EQ(qdb::BeginTransaction(*p), 0);
+  ASSERT_EQ(AddPassword(*p, "bob", "mail"), 0);
+  ASSERT_EQ(qdb::Build(*p), 0);
+  ASSERT_EQ(AddPassword(*p, "bob", "shop"), 0);
+  EXPECT_EQ(records(), 4u);
+  ASSERT_EQ(qdb::CommitTransaction(*p), 0);
+  ASSERT_EQ(qdb::UnlockFile(*u), 0);
+  ASSERT_EQ(qdb::UnlockFile(*p), 0);
+  EXPECT_EQ(stored(), (Counts{4, 4, 4}));
+  EXPECT_EQ(records(), 4u);
+}
+
 // A BUILD that finds two records colliding on a unique key (here after the case table
 // made "x1" and "y1" one value) answers 40 and changes nothing, and the transaction's
 // earlier changes still commit.
