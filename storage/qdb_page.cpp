@@ -91,7 +91,14 @@ bool Page::NeedsSplit() const {
 void EncodePage(const Page& page, uint32_t home_offset, std::vector<uint8_t>* out) {
   size_t n = page.Count();
   size_t area_start = kPageHeaderSize + (page.level ? 4 * n : 0);
-  std::vector<uint8_t> plain(area_start);
+  // Each record takes at most its length plus 5 bytes (flag and both lengths), which is
+  // what the uncoded size counts: the buffer is sized once and written in place.
+  thread_local std::vector<uint8_t> plain;
+  size_t bound = 0;
+  for (size_t i = 0; i < n; ++i)
+    bound += page.slots[i].length + 5;
+  plain.resize(area_start + bound);
+  uint8_t* at = plain.data() + area_start;
   std::string_view previous;
   for (size_t i = 0; i < n; ++i) {
     std::string_view record = page.Record(i);
@@ -100,22 +107,25 @@ void EncodePage(const Page& page, uint32_t home_offset, std::vector<uint8_t>* ou
     bool first = i == 0;
     if (first || record.size() != previous.size()) flag |= kHasLength;
     if (first || page.slots[i].key_length != page.slots[i - 1].key_length) flag |= kHasKeyLength;
-    plain.push_back(flag);
+    *at++ = flag;
     if (flag & kHasLength) {
-      plain.push_back(uint8_t(record.size()));
-      plain.push_back(uint8_t(record.size() >> 8));
+      PutLe16(at, uint16_t(record.size()));
+      at += 2;
     }
     if (flag & kHasKeyLength) {
-      plain.push_back(uint8_t(page.slots[i].key_length));
-      plain.push_back(uint8_t(page.slots[i].key_length >> 8));
+      PutLe16(at, page.slots[i].key_length);
+      at += 2;
     }
-    plain.insert(plain.end(), record.begin() + shared, record.end());
+    std::memcpy(at, record.data() + shared, record.size() - shared);
+    at += record.size() - shared;
     previous = record;
   }
+  plain.resize(size_t(at - plain.data()));
   if (plain.size() > page.uncoded) InternalError(kLineEncodedTooLong);
   uint32_t uncompressed = uint32_t(plain.size());
 
   out->clear();
+  out->reserve(RoundUpToBlock(uncompressed));
   out->insert(out->end(), plain.begin(), plain.begin() + area_start);
   bool compressed = CompressRuns(plain.data() + area_start, plain.size() - area_start, out) &&
                     RoundUpToBlock(uint32_t(out->size())) < RoundUpToBlock(uncompressed);

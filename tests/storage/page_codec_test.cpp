@@ -42,16 +42,53 @@ TEST(RunCode, CodesEveryRunOfFourOrMoreAndNothingShorter) {
   }
 }
 
+// The code as the rules state it, one byte at a time: the coder must write exactly this
+// (stored pages are canonical), however it looks for runs.
+std::vector<uint8_t> ReferenceCode(const std::vector<uint8_t>& in) {
+  auto varint = [](std::vector<uint8_t>& out, size_t v) {
+    for (; v >= 0x80; v >>= 7)
+      out.push_back(uint8_t(v | 0x80));
+    out.push_back(uint8_t(v));
+  };
+  std::vector<uint8_t> out;
+  size_t literal_start = 0, pos = 0;
+  bool any_run = false;
+  while (pos < in.size()) {
+    size_t run = 1;
+    while (pos + run < in.size() && in[pos + run] == in[pos])
+      ++run;
+    if (run >= 4) {
+      any_run = true;
+      varint(out, pos - literal_start + 1);
+      out.insert(out.end(), in.begin() + long(literal_start), in.begin() + long(pos) + 1);
+      varint(out, run - 1);
+      literal_start = pos + run;
+    }
+    pos += run;
+  }
+  if (!any_run) return {};
+  varint(out, in.size() - literal_start);
+  out.insert(out.end(), in.begin() + long(literal_start), in.end());
+  return out;
+}
+
 TEST(RunCode, ExpandsRandomAreasBackAndRejectsBrokenCodes) {
   std::mt19937 random(3);
-  for (int round = 0; round < 500; ++round) {
+  for (int round = 0; round < 1500; ++round) {
+    // Few symbols and short groups make runs at every offset; many symbols make long
+    // stretches of literals between them.
+    int symbols = round % 3 == 0 ? 4 : round % 3 == 1 ? 64 : 256;
+    int group = round % 3 == 2 ? 3 : 9;
     std::vector<uint8_t> in;
-    while (in.size() < 2000) {
-      uint8_t b = uint8_t(random() % 4);
-      in.insert(in.end(), random() % 9 + 1, b);
+    size_t size = random() % 2000 + 1;
+    while (in.size() < size) {
+      uint8_t b = uint8_t(random() % symbols);
+      in.insert(in.end(), random() % group + 1, b);
     }
     std::vector<uint8_t> code, back;
-    if (!CompressRuns(in.data(), in.size(), &code)) continue;
+    bool compressed = CompressRuns(in.data(), in.size(), &code);
+    ASSERT_EQ(code, ReferenceCode(in)) << "round " << round;
+    if (!compressed) continue;
     ASSERT_TRUE(ExpandRuns(code.data(), code.size(), in.size(), &back));
     ASSERT_EQ(back, in);
     // Too short an expectation, or a cut code, is refused.
