@@ -1,23 +1,33 @@
-// The shared browse over a `Users` file of 100,000 names, driven through the headless
-// driver as a person would: opening the list, a page down, a thumb drag to the middle, a
-// locate, a jump to the end and one row further up. Each line gives the records the list
-// read from the file for the action and the time from the input until the program is idle
-// again, beside a plain scan of the whole key.
+// The shared browse driven through the headless driver as a person would, over two files:
+//   - a `Users` file of 100,000 names: opening the list, a page down, a thumb drag to the
+//     middle, a locate, a jump to the end and one row further up;
+//   - a `Passwords` file of 100,000 records over 100 users, in the password list's own
+//     window and orders: opening the list for one user, a page down, a thumb drag, a
+//     locate, a tab change and the re-position after an insert.
+// Each line gives the records the list read from the file for the action and the time
+// from the input until the program is idle again, beside a plain scan of the whole key.
+// Opening the password list also gives the time Browse::Start took on the list's thread
+// (engine and view time, without the driver's round trip).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/browse.h"
+#include "app/browse_passwords.h"
 #include "app/procedure.h"
+#include "app/windows/browse_passwords.h"
 #include "runtime/errors.h"
 #include "runtime/string_compare.h"
+#include "runtime/text_trim.h"
 #include "storage/collation.h"
 #include "storage/file_access.h"
 #include "storage/file_instance.h"
 #include "storage/memory_os.h"
 #include "storage/os_file.h"
 #include "ui/headless/driver.h"
+#include "views/field_bindings.h"
 
 namespace kv {
 namespace {
@@ -88,6 +98,8 @@ std::string FirstShown(Driver& d, int w) {
   return name(c->items.front()) + " .. " + name(c->items.back());
 }
 
+int RunPasswords();
+
 int Run() {
   MemoryOs os;
   SetOs(&os);
@@ -145,7 +157,159 @@ int Run() {
       [&] { return d.Key(w, KEY::Home, kList) && d.WaitIdle() && d.Key(w, KEY::Up, kList); });
   (void)d.CloseBox(w);
   (void)d.WaitEnd();
+  const int passwords = RunPasswords();
   SetOs(nullptr);
+  return passwords;
+}
+
+// ---- The password list ----
+
+constexpr int kPasswordUsers = 100;
+constexpr int kRecordsPerUser = 1000;
+constexpr int kChosenUser = 42;
+double g_start_ms = 0;  // Browse::Start of the password list, on its own thread
+
+std::string UserOf(int u) {
+  char name[16];
+  std::snprintf(name, sizeof name, "User %03d", u);
+  return name;
+}
+
+// The form's stand-in: a new record for the chosen user, in the middle of the orders.
+void BenchPasswordForm() {
+  ProcedureScope proc("UpdatePasswords");
+  FileInstance& p = Instance(Passwords);
+  SetStringField(p, passwords_field::kUser, UserOf(kChosenUser));
+  SetStringField(p, passwords_field::kService, "Mmm new service");
+  SetStringField(p, passwords_field::kUrl, "https://mmm.example");
+  SetStringField(p, passwords_field::kName, "mmm");
+  Add(Passwords);
+  if (ErrorCode() == 0) proc.response = RESPONSE::Completed;
+}
+
+// The password list's window, data and orders, for the chosen user (as SelectUsers
+// would leave it in the `Users` buffer).
+void BenchPasswordList() {
+  ProcedureScope proc("BrowsePasswordsBench");
+  // The list's own window, standing alone instead of inside the frame.
+  static const WindowDef window = [] {
+    WindowDef def = BrowsePasswordsWindow();
+    def.kind = WindowKind::kWindow;
+    return def;
+  }();
+  if (!proc.UseFile(Passwords) || !proc.UseFile(Users) || !proc.Open(window)) return;
+  BindFields(Passwords);
+  PasswordFilterUsers users;
+  BrowseDef def = PasswordsBrowseDef(users);
+  def.keep_format = false;
+  def.form = BenchPasswordForm;
+  for (auto& user : users.user) {
+    const std::string name = FixedWidth(UserOf(kChosenUser), kPasswordFilterWidth);
+    std::memcpy(user, name.data(), kPasswordFilterWidth);
+  }
+  Window& w = proc.window();
+  Browse browse(def, w);
+  Clock::time_point at = Clock::now();
+  (void)browse.Start();
+  g_start_ms = Seconds(at) * 1000;
+  g_reads = browse.RecordsRead();
+  while (w.Accept()) {
+    if (!browse.TakeEvent() && Event() == EVENT::NewSelection && Field() == BROWSEPASSWORDS::Sheet)
+      browse.SetOrder(PasswordOrderOfTab(w.GetInt(BROWSEPASSWORDS::Sheet, PROP::ChoiceTab)));
+    g_reads = browse.RecordsRead();
+  }
+}
+
+std::string FirstServices(Driver& d, int w) {
+  std::optional<WindowSnapshot> s = d.Window(w);
+  const ControlSnapshot* c = s ? s->Control(BROWSEPASSWORDS::List) : nullptr;
+  if (!c || c->items.empty()) return "(empty)";
+  auto service = [](const std::string& row) {
+    std::string cell = row.substr(0, row.find('\t'));
+    return cell.substr(0, cell.find_last_not_of(' ') + 1);
+  };
+  return service(c->items.front()) + " .. " + service(c->items.back()) + " (" +
+         std::to_string(c->items.size()) + " rows)";
+}
+
+int RunPasswords() {
+  Create(Users);
+  Create(Passwords);
+  Open(Users, kOpenReadWriteDenyNone);
+  Open(Passwords, kOpenReadWriteDenyNone);
+  if (ErrorCode()) return std::printf("open failed: %s\n", ErrorText().c_str()), 1;
+  auto start = Clock::now();
+  uint32_t seed = 7;
+  Logout(1, {&Users, &Passwords});
+  for (int u = 0; u < kPasswordUsers; ++u) {
+    ClearRecord(Instance(Users));
+    SetStringField(Instance(Users), users_field::kName, UserOf(u));
+    SetStringField(Instance(Users), users_field::kPassword, "Not Required");
+    Add(Users);
+    for (int i = 0; i < kRecordsPerUser; ++i) {
+      FileInstance& p = Instance(Passwords);
+      ClearRecord(p);
+      SetStringField(p, passwords_field::kUser, UserOf(u));
+      SetStringField(p, passwords_field::kService, NameOf(i, &seed));
+      SetStringField(p, passwords_field::kUrl, "https://" + NameOf(i, &seed) + ".example");
+      SetStringField(p, passwords_field::kName, NameOf(i, &seed));
+      SetStringField(p, passwords_field::kPassword, "pw");
+      SetMemo(p, 1, "notes of record " + std::to_string(i));
+      Add(Passwords);
+    }
+  }
+  Commit();
+  if (ErrorCode()) return std::printf("add failed: %s\n", ErrorText().c_str()), 1;
+  std::printf("\n%d password records over %d users written in %.1f s\n\n",
+              kPasswordUsers * kRecordsPerUser, kPasswordUsers, Seconds(start));
+
+  start = Clock::now();
+  uint64_t scanned = 0;
+  Set(Passwords, Passwords.keys[0]);
+  for (Next(Passwords); ErrorCode() == 0; Next(Passwords))
+    ++scanned;
+  double scan = Seconds(start);
+  Close(Passwords);
+  Close(Users);
+
+  std::printf("%-34s %8s %13s   %s\n", "action", "read", "time", "services shown");
+  Report("full scan of P_:KeyService", scanned, scan, "");
+  Driver d;
+  start = Clock::now();
+  d.Start(BenchPasswordList);
+  if (!d.WaitIdle()) return std::printf("the list did not open\n"), 1;
+  for (const Request& r : d.Pending()) {
+    std::printf("the list did not open: %s\n", r.caption.c_str());
+    for (const std::string& line : r.lines) std::printf("  %s\n", line.c_str());
+    return 1;
+  }
+  const int w = d.Find("Passwords");
+  uint64_t before = g_reads;
+  Report("open the list for one user", before, Seconds(start), FirstServices(d, w));
+  std::printf("%-34s %8s %10.2f ms\n", "  of which Browse::Start", "", g_start_ms);
+
+  auto act = [&](const char* what, auto input) {
+    Clock::time_point at = Clock::now();
+    if (!input() || !d.WaitIdle()) {
+      std::printf("%s failed\n", what);
+      std::exit(1);
+    }
+    double seconds = Seconds(at);
+    Report(what, g_reads - before, seconds, FirstServices(d, w));
+    before = g_reads;
+  };
+  const int list = BROWSEPASSWORDS::List;
+  act("page down", [&] { return d.Key(w, KEY::PgDn, list); });
+  act("thumb dragged to the middle (50)", [&] { return d.DragThumb(w, list, 50); });
+  act("locate 't'", [&] { return d.Key(w, KEY::ForCharacter('t'), list); });
+  act("tab change to U&RL",
+      [&] { return d.ChooseTab(w, BROWSEPASSWORDS::Sheet, BROWSEPASSWORDS::UrlTab); });
+  act("tab change to N&ame",
+      [&] { return d.ChooseTab(w, BROWSEPASSWORDS::Sheet, BROWSEPASSWORDS::NameTab); });
+  act("insert, then the list on the record", [&] { return d.Click(w, BROWSEPASSWORDS::Insert); });
+  act("jump to the end (Ctrl+End)", [&] { return d.Key(w, KEY::Ctrl | KEY::End, list); });
+  (void)d.CloseBox(w);
+  (void)d.WaitEnd();
   return 0;
 }
 

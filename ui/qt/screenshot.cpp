@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "ui/backend.h"
 #include "ui/events.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/text_codec.h"
-#include "ui/backend.h"
 #include "ui/threads.h"
 #include "ui/window_def.h"
 
@@ -72,22 +72,41 @@ void CloseAll(QtBackend* backend, int tries) {
   if (tries > 0) QTimer::singleShot(200, backend, [=] { CloseAll(backend, tries - 1); });
 }
 
-// Presses the button whose text (without '&') is `text` on the window opened last that
-// has one, as a person's click would.
-void PressButton(const QString& text) {
+// A click on the window opened last that has a control of the text (without '&') given,
+// as a person's would: `text` presses a button or chooses a tab; "right:" and a text
+// right-clicks the control of that text (a group box, say), bringing up its popup.
+void Click(const QString& click) {
+  const bool right = click.startsWith(QStringLiteral("right:"));
+  const QString text = right ? click.mid(6) : click;
   const std::string wanted = qt::ToProgram(text);
   std::vector<int> ids = OpenWindowIds();
   for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
     WindowSnapshot s;
     if (!Snapshot(*id, &s)) continue;
     for (const ControlSnapshot& c : s.controls) {
-      if (c.kind == ControlKind::kButton && StripMnemonic(c.text) == wanted) {
+      if (StripMnemonic(c.text) != wanted) continue;
+      if (right && c.field > 0) {
+        InputKey(*id, c.field, KEY::MouseRight);
+        return;
+      }
+      if (!right && c.kind == ControlKind::kButton) {
         InputAccepted(*id, c.field);
+        return;
+      }
+      if (!right && c.kind == ControlKind::kTab && c.parent > 0) {
+        int tab = 0;  // its number among its sheet's tabs, from 1
+        for (const ControlSnapshot& t : s.controls) {
+          if (t.kind == ControlKind::kTab && t.parent == c.parent) ++tab;
+          if (&t == &c) break;
+        }
+        const int sheet = s.controls[size_t(c.parent) - 1].field;
+        InputValue(*id, sheet, std::to_string(tab));
+        InputEvent(*id, EVENT::NewSelection, sheet);
         return;
       }
     }
   }
-  std::fprintf(stderr, "screenshot: no button \"%s\"\n", text.toUtf8().constData());
+  std::fprintf(stderr, "screenshot: nothing to click named \"%s\"\n", text.toUtf8().constData());
 }
 
 void Finish(QtBackend* backend, const QString& path) {
@@ -110,7 +129,7 @@ void Clicks(QtBackend* backend, const QString& path, QStringList clicks, int tri
     QTimer::singleShot(800, backend, [=] { Finish(backend, path); });
     return;
   }
-  PressButton(clicks.takeFirst());
+  Click(clicks.takeFirst());
   QTimer::singleShot(300, backend, [=] { Clicks(backend, path, clicks, 100); });
 }
 
@@ -122,8 +141,8 @@ void Steps(QtBackend* backend, const QString& path, int tries) {
   }
   QString menu = qEnvironmentVariable("KEYVORA_SCREENSHOT_MENU");
   QString message = qEnvironmentVariable("KEYVORA_SCREENSHOT_MESSAGE");
-  QStringList clicks = qEnvironmentVariable("KEYVORA_SCREENSHOT_CLICKS")
-                           .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QStringList clicks =
+      qEnvironmentVariable("KEYVORA_SCREENSHOT_CLICKS").split(QLatin1Char('/'), Qt::SkipEmptyParts);
   QTimer::singleShot(500, backend, [=] {
     if (!menu.isEmpty()) OpenMenus(backend->Frame(), menu.split(QLatin1Char('/')));
     if (!clicks.isEmpty()) {
