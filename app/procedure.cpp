@@ -39,12 +39,16 @@ ProcedureScope::~ProcedureScope() {
     if (it->release) it->release();
   }
   files_.clear();
+  CloseWindow();
+  CallResponse = response == 0 ? RESPONSE::Cancelled : response;
+  if (Hooks().pop_scope) Hooks().pop_scope();
+}
+
+void ProcedureScope::CloseWindow() {
   if (window_open_ && window_.IsOpen()) {
     if (Hooks().save_placement) Hooks().save_placement(window_, name_);
     window_.Close();
   }
-  CallResponse = response == 0 ? RESPONSE::Cancelled : response;
-  if (Hooks().pop_scope) Hooks().pop_scope();
 }
 
 bool ProcedureScope::UseFile(const FileUse& file) {

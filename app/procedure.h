@@ -112,6 +112,9 @@ class ProcedureScope {
   // procedure's until the return step closes it.
   [[nodiscard]] bool Open(const WindowDef& def);
   Window& window() { return window_; }
+  // Saves the placement and closes the window before the return step, for a procedure
+  // whose window must be gone before what it does next (nothing when it is closed).
+  void CloseWindow();
 
   // EVENT:OpenWindow: initialise once (`initialise`), then select `first_field`.
   void OpenWindowEvent(const std::function<void()>& initialise, int first_field);

@@ -4,12 +4,14 @@
 #include "app/browse_passwords.h"
 #include "app/browse_users.h"
 #include "app/main_frame.h"
+#include "app/print_passwords.h"
 #include "app/tips.h"
 #include "app/windows/browse_passwords.h"
 #include "app/windows/browse_users.h"
 #include "app/windows/confirm_password.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
+#include "app/windows/print_passwords.h"
 #include "app/windows/report_preview.h"
 #include "app/windows/select_users.h"
 #include "app/windows/tips.h"
@@ -22,6 +24,7 @@ void RegisterProcedures() {
   RegisterGeneratePasswordWindows();
   RegisterTipsWindows();
   RegisterPreviewWindows();
+  RegisterPrintPasswordsWindows();
   RegisterWindowDef(UpdateUsersWindow());
   RegisterWindowDef(ConfirmPasswordWindow());
   RegisterWindowDef(BrowseUsersWindow());
@@ -30,6 +33,9 @@ void RegisterProcedures() {
   SetMenuProcedure(MAINMENU::Passwords, {BrowsePasswords, 50000});
   SetMenuProcedure(MAINMENU::UserSetup, {BrowseUsers, 50000});
   SetMenuProcedure(MAINMENU::Tips, {AboutR, 25000});
+  SetMenuProcedure(MAINMENU::PrintByService, {PrintP_KeyService, 50000});
+  SetMenuProcedure(MAINMENU::PrintByUrl, {PrintP_KeyURL, 50000});
+  SetMenuProcedure(MAINMENU::PrintByName, {PrintP_KeyName, 50000});
 }
 
 }  // namespace kv

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/procedure.h"
+#include "app/progress_window.h"
 #include "app/standard_message.h"
 #include "app/windows/upgrade_files.h"
 #include "runtime/errors.h"
-#include "runtime/picture.h"
 #include "storage/declarations.h"
 #include "storage/file_access.h"
 #include "storage/file_errors.h"
@@ -215,9 +215,7 @@ class Upgrade {
     if (percent > 100) percent = 100;
     if (int(percent) == percent_) return;
     percent_ = int(percent);
-    w_->Change(UPGRADEFIELD::Progress, std::to_string(percent_));
-    w_->Change(UPGRADEFIELD::Percent, FormatFunction(double(percent_), "@N3") + "% Completed");
-    w_->Display();
+    ShowPercent(*w_, percent_);
   }
 
   // Adds the records the new file's keys refused to the side file; false on a failure.

@@ -1,16 +1,13 @@
 // The progress window of the file upgrade, UPGRADEFILES$PROGRESSWINDOW.
 #pragma once
 
+#include "app/windows/progress_window.h"
 #include "ui/window_def.h"
 
 namespace kv {
 
-namespace UPGRADEFIELD {
-constexpr int Progress = 1;  // the bar, 0 to 100
-constexpr int Task = 2;      // "Upgrading Files"
-constexpr int Percent = 3;   // "nn% Completed", then "Process Completed"
-constexpr int Cancel = 4;
-}  // namespace UPGRADEFIELD
+// Task shows "Upgrading Files"; Percent "nn% Completed", then "Process Completed".
+namespace UPGRADEFIELD = PROGRESSFIELD;
 
 const WindowDef& UpgradeProgressWindow();
 

@@ -19,7 +19,6 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "app/windows/main_windows.h"
 #include "app/windows/report_preview.h"
 #include "tests/qt/run_until.h"
+#include "tests/ui/printed_text.h"
 #include "tests/ui/sample_report.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_printer.h"
@@ -38,34 +38,11 @@ namespace {
 
 using testing::kSampleNote;
 using testing::kSampleNoteText;
+using testing::PdfText;
 using testing::PrintSampleLines;
 using testing::SampleLine;
 using testing::SampleReport;
-
-// The text of a PDF file as pdftotext reads it, every run of white space made one blank.
-std::string PdfText(const std::string& pdf) {
-  std::string command = "pdftotext -q '" + pdf + "' -";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string raw;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    raw.append(buffer, n);
-  ::pclose(pipe);
-  std::istringstream words(raw);
-  std::string word, text;
-  while (words >> word)
-    text += word + " ";
-  return text;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;)
-    out.push_back(w);
-  return out;
-}
+using testing::Words;
 
 // A long note: words of every length, one longer than the note's width.
 std::string LongNote() {
