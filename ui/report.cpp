@@ -150,7 +150,7 @@ void Report::EndLine() {
   x_ = line_height_ = 0;
 }
 
-void Report::PlaceBelow(BandPicture band, bool suppress) {
+void Report::PlaceBelow(BandPicture band, bool suppress, int keep) {
   EndLine();
   for (;;) {
     if (!page_open_) StartPage(suppress);
@@ -162,13 +162,18 @@ void Report::PlaceBelow(BandPicture band, bool suppress) {
       page_has_bands_ = true;
       return;
     }
-    if (page_has_bands_) {
+    int cut = CutPoint(band.picture, free_);
+    // Below a page's other bands, only a band that may split there fills the room left,
+    // and only when its lines within its defined height (`keep`) stay above the cut;
+    // anything else moves on whole.
+    bool split_here = keep > 0 && cut <= free_ && IsCleanCut(band.picture, cut) &&
+                      cut >= CutPoint(band.picture, std::min(keep, band.height));
+    if (page_has_bands_ && !split_here) {
       EndPage();
       continue;
     }
-    // Taller than an empty page: the part above the cut fills this page, the rest goes
+    // Taller than the room left: the part above the cut fills this page, the rest goes
     // on at the top of the next one.
-    int cut = CutPoint(band.picture, free_);
     PagePicture top, rest;
     CutPicture(band.picture, cut, &top, &rest);
     Draw(top, area_x_, area_y_ + y_);
@@ -205,7 +210,9 @@ void Report::Print(int band) {
   if (def->across) {
     PlaceAcross(picture, def->suppress_page_bands);
   } else {
-    PlaceBelow(std::move(picture), def->suppress_page_bands);
+    int keep =
+        def->split_at_foot ? std::max(1, ToSheet(def->at.height, geometry_.UnitsPerInch())) : 0;
+    PlaceBelow(std::move(picture), def->suppress_page_bands, keep);
   }
 }
 

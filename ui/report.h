@@ -17,8 +17,9 @@
 // starts a new line below. A band taller than the height still free ends the page and
 // goes to the next one; a band taller than the whole free height of an empty page is cut
 // at the page's foot at a line boundary and goes on at the top of the next page, so no
-// line of it is lost. Ending a page draws the page footer, and the page goes to a page
-// file (preview) or to the printer. Page numbers count from 1.
+// line of it is lost. A band marked split_at_foot is cut so at once, when the room left
+// holds its defined height: its text continues on the next page. Ending a page draws the page
+// footer, and the page goes to a page file (preview) or to the printer. Page numbers count from 1.
 //
 // Errors (posted; the call then does nothing): 525 Open on an open report; 524 the
 // chosen printer cannot be opened or its sheet does not fit a page file; 538 Print on a
@@ -91,7 +92,9 @@ class Report {
     bool suppress = false;
   };
   void StartPage(bool suppress_page_bands);
-  void PlaceBelow(BandPicture band, bool suppress);
+  // `keep`: the defined height of a band that may split at the foot: below other bands,
+  // its lines within it stay together (0: the band moves to the next page whole).
+  void PlaceBelow(BandPicture band, bool suppress, int keep = 0);
   void PlaceAcross(const BandPicture& band, bool suppress);
   void Draw(const PagePicture& picture, int x, int y);
   void EndLine();

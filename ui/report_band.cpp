@@ -206,6 +206,14 @@ int CutPoint(const PagePicture& picture, int room) {
   return cut > 0 ? cut : std::max(room, 1);
 }
 
+bool IsCleanCut(const PagePicture& picture, int cut) {
+  for (const PictureItem& item : picture.items)
+    if ((item.op == PictureOp::kText || item.op == PictureOp::kImage) && item.top() < cut &&
+        item.bottom() > cut)
+      return false;
+  return true;
+}
+
 void CutPicture(const PagePicture& picture, int cut, PagePicture* top, PagePicture* rest) {
   for (PictureItem item : picture.items) {
     if (item.bottom() <= cut ||

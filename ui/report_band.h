@@ -54,6 +54,8 @@ BandPicture RecordBand(const ReportDef& report, const BandDef& band, const BandV
 
 // Where to cut `picture` so that its top part fits `room` (see above); at least 1.
 int CutPoint(const PagePicture& picture, int room);
+// True when no text line or image of `picture` crosses `cut`.
+bool IsCleanCut(const PagePicture& picture, int cut);
 // Splits at `cut`: items above go to `top`, items below to `rest` (moved up by `cut`).
 void CutPicture(const PagePicture& picture, int cut, PagePicture* top, PagePicture* rest);
 

@@ -44,6 +44,11 @@ struct BandDef {
   Rect at;
   bool across = false;  // detail: placed beside the previous band while the line has room
   bool suppress_page_bands = false;  // detail: no form, header or footer on its page
+  // Detail: when the band grew for its text and does not fit the height still free, its
+  // text goes on at the top of the next page instead of the whole band moving there. The
+  // cut lies between text lines, below every line that starts within the band's defined
+  // height: with less room than those need, the band moves to the next page whole.
+  bool split_at_foot = false;
   std::vector<ReportControlDef> controls;
 };
 

@@ -12,6 +12,8 @@ constexpr int kWidth = 7000;         // the header's and the detail area's width
 constexpr int kLeft = 500;           // from the printable area's left edge
 constexpr int kSecondColumn = 2400;  // URL and password
 constexpr int kLine = 170;           // one line of the 9-point text
+constexpr int kDetailTop = 1720;     // below the title and the column headings
+constexpr int kFooterTop = 9750;     // "Page" and the number
 
 ReportControlDef Heading(const char* text, int x, int y, int width) {
   return {.kind = ControlKind::kPrompt,
@@ -30,7 +32,7 @@ ReportDef PasswordReport(const char* name, const char* title) {
       .name = name,
       .title = title,
       .font = {.face = "Arial", .size = 9},
-      .detail_area = {kLeft, 1720, kWidth, 0},  // down to the footer
+      .detail_area = {kLeft, kDetailTop, kWidth, kFooterTop - 100 - kDetailTop},
       .bands =
           {
               BandDef{.kind = BandKind::kHeader,
@@ -52,6 +54,8 @@ ReportDef PasswordReport(const char* name, const char* title) {
               BandDef{.kind = BandKind::kDetail,
                       .field = Detail,
                       .at = {0, 0, kWidth, 3 * kLine + 120},
+                      // Long notes go on at the top of the next page.
+                      .split_at_foot = true,
                       .controls =
                           {
                               Value(Service, "@s30", 0, 0, 2300),
@@ -64,7 +68,7 @@ ReportDef PasswordReport(const char* name, const char* title) {
                                                .at = {0, 2 * kLine, kWidth, kLine}},
                           }},
               BandDef{.kind = BandKind::kFooter,
-                      .at = {kLeft, 9750, kWidth, 250},
+                      .at = {kLeft, kFooterTop, kWidth, 250},
                       .controls = {ReportControlDef{.kind = ControlKind::kString,
                                                     .picture = "pPage <<<#p",
                                                     .at = {kWidth - 1500, 0, 1500, 250},

@@ -5,8 +5,8 @@
 // The three reports share one layout and differ only in their name and title. Measures
 // are thousandths of an inch on the printable area. A record takes three lines: its
 // service and URL, then its login name and password, then its notes, wrapped over the
-// whole width (the band grows with them, and a band taller than the room left on a page
-// goes on at the top of the next one).
+// whole width (the band grows with them, and notes that run past a page's foot go on at
+// the top of the next page).
 #pragma once
 
 #include "ui/report_def.h"

@@ -246,6 +246,52 @@ TEST_F(ReportTest, ABandTallerThanAPageIsCutBetweenLinesAndLosesNone) {
   }
 }
 
+// A band that may split at the foot: with room for its defined height (the head and the
+// note's first line) its note goes on at the top of the next page; with less room it
+// moves there whole.
+TEST_F(ReportTest, ABandThatMaySplitContinuesItsNoteOnTheNextPage) {
+  std::string note;
+  for (int i = 1; i <= 40; ++i)
+    note += "Note " + std::to_string(i) + "\n";
+  std::vector<std::string> notes;
+  for (int i = 1; i <= 40; ++i)
+    notes.push_back("Note " + std::to_string(i));
+  for (int lines : {30, 31}) {
+    SCOPED_TRACE(lines);
+    PageQueue pages;
+    std::string text;
+    Report report;
+    ASSERT_TRUE(report.Open(TestReport(), &pages.queue));
+    report.Use(kSampleNoteText, UseRef::String(&note, note.size()));
+    testing::PrintSampleLines(report, lines, &text);
+    report.Print(testing::kSampleSplit);
+    report.EndPage();
+    std::vector<PagePicture> read = ReadPages(pages);
+    ASSERT_EQ(read.size(), 2u);
+    std::vector<std::string> first = Texts(read[0]), second = Texts(read[1]);
+    // After the title and the lines: the head and the note's start, or the footer.
+    ASSERT_GE(first.size(), size_t(lines) + 2);
+    if (lines == 30) {
+      EXPECT_EQ(first[lines + 1], "Split head");
+      EXPECT_EQ(first[lines + 2], "Note 1");
+      EXPECT_EQ(second[1].rfind("Note ", 0), 0u) << second[1];
+    } else {
+      EXPECT_EQ(first[lines + 1], "Page    1");
+      EXPECT_EQ(second[1], "Split head");
+    }
+    // Every note line once, in order, none below the detail area's foot.
+    std::vector<std::string> printed;
+    for (const PagePicture& page : read) {
+      for (const PictureItem& item : page.items) {
+        if (item.op != PictureOp::kText || item.text.rfind("Note", 0) != 0) continue;
+        EXPECT_LE(item.bottom(), 150 + 9 * 600) << item.text;
+        printed.push_back(item.text);
+      }
+    }
+    EXPECT_EQ(printed, notes);
+  }
+}
+
 TEST_F(ReportTest, AcrossBandsFillALineThenWrapToTheNext) {
   PageQueue pages;
   char name[20];

@@ -1,7 +1,8 @@
 // A sample report for the report, preview and printing tests: a bold title, numbered
 // lines of a quarter inch (32 to a page in the detail area of 7.5 by 8 inches from one
 // inch down), a note that wraps over 3 inches, a note inside a box 20 inches tall, a
-// band of 2.5 inches placed across, and "Page" with the number at the foot of each page.
+// head line with a note below it that may split at a page's foot, a band of 2.5 inches
+// placed across, and "Page" with the number at the foot of each page.
 // Also: a directory of its own for the page files of each test (TMPDIR).
 #pragma once
 
@@ -21,6 +22,7 @@ enum SampleField {
   kSampleNote = 2,
   kSampleAcross = 3,
   kSampleTall = 4,
+  kSampleSplit = 5,
   kSampleText = 10,
   kSampleNoteText = 11,
 };
@@ -66,52 +68,63 @@ class PageDirectory {
 };
 
 inline const ReportDef& SampleReport() {
-  static const ReportDef def{
-      .name = "SAMPLE$REPORT",
-      .title = "Sample report",
-      .font = {.face = "Arial", .size = 10},
-      .detail_area = {0, 1000, 7500, 8000},
-      .bands =
-          {
-              BandDef{.kind = BandKind::kHeader,
-                      .at = {0, 500, 7500, 300},
-                      .controls = {ReportControlDef{.kind = ControlKind::kPrompt,
-                                                    .text = "Sample Report Title",
-                                                    .at = {0, 0, 6000, 250},
-                                                    .font = {.size = 12, .style = FONT::Bold}},
-                                   ReportControlDef{.kind = ControlKind::kLine,
-                                                    .at = {0, 280, 7500, 0}}}},
-              BandDef{.kind = BandKind::kDetail,
-                      .field = kSampleLine,
-                      .at = {0, 0, 7500, 250},
-                      .controls = {ReportControlDef{.kind = ControlKind::kString,
-                                                    .field = kSampleText,
-                                                    .picture = "@s60",
-                                                    .at = {0, 0, 7500, 250}}}},
-              BandDef{.kind = BandKind::kDetail,
-                      .field = kSampleNote,
-                      .at = {0, 0, 7500, 250},
-                      .controls = {ReportControlDef{.kind = ControlKind::kText,
-                                                    .field = kSampleNoteText,
-                                                    .at = {500, 0, 3000, 250}}}},
-              BandDef{.kind = BandKind::kDetail,
-                      .field = kSampleAcross,
-                      .at = {0, 0, 2500, 250},
-                      .across = true,
-                      .controls = {ReportControlDef{.kind = ControlKind::kString, .field = kSampleText, .at = {0, 0, 2500, 250}}}},
-              BandDef{.kind = BandKind::kDetail,
-                      .field = kSampleTall,
-                      .at = {0, 0, 7500, 250},
-                      .controls = {ReportControlDef{.kind = ControlKind::kText,
-                                                    .field = kSampleNoteText,
-                                                    .at = {500, 0, 3000, 250}},
-                                   ReportControlDef{.kind = ControlKind::kBox,
-                                                    .at = {0, 0, 7500, 20000}}}},
-              BandDef{.kind = BandKind::kFooter,
+  static const ReportDef
+      def{
+          .name = "SAMPLE$REPORT",
+          .title = "Sample report",
+          .font = {.face = "Arial", .size = 10},
+          .detail_area = {0, 1000, 7500, 8000},
+          .bands =
+              {
+                  BandDef{.kind = BandKind::kHeader,
+                          .at = {0, 500, 7500, 300},
+                          .controls = {ReportControlDef{.kind = ControlKind::kPrompt,
+                                                        .text = "Sample Report Title",
+                                                        .at = {0, 0, 6000, 250},
+                                                        .font = {.size = 12, .style = FONT::Bold}},
+                                       ReportControlDef{.kind = ControlKind::kLine,
+                                                        .at = {0, 280, 7500, 0}}}},
+                  BandDef{.kind = BandKind::kDetail,
+                          .field = kSampleLine,
+                          .at = {0, 0, 7500, 250},
+                          .controls = {ReportControlDef{.kind = ControlKind::kString,
+                                                        .field = kSampleText,
+                                                        .picture = "@s60",
+                                                        .at = {0, 0, 7500, 250}}}},
+                  BandDef{.kind = BandKind::kDetail,
+                          .field = kSampleNote,
+                          .at = {0, 0, 7500, 250},
+                          .controls = {ReportControlDef{.kind = ControlKind::kText,
+                                                        .field = kSampleNoteText,
+                                                        .at = {500, 0, 3000, 250}}}},
+                  BandDef{.kind = BandKind::kDetail,
+                          .field = kSampleAcross,
+                          .at = {0, 0, 2500, 250},
+                          .across = true,
+                          .controls = {ReportControlDef{.kind = ControlKind::kString, .field = kSampleText, .at = {0, 0, 2500, 250}}}},
+                  BandDef{.kind = BandKind::kDetail,
+                          .field = kSampleTall,
+                          .at = {0, 0, 7500, 250},
+                          .controls = {ReportControlDef{.kind = ControlKind::kText,
+                                                        .field = kSampleNoteText,
+                                                        .at = {500, 0, 3000, 250}},
+                                       ReportControlDef{.kind = ControlKind::kBox,
+                                                        .at = {0, 0, 7500, 20000}}}},
+                  BandDef{.kind = BandKind::kDetail,
+                          .field = kSampleSplit,
+                          .at = {0, 0, 7500, 500},
+                          .split_at_foot = true,
+                          .controls = {ReportControlDef{
+                                           .kind = ControlKind::kPrompt, .text = "Split head", .at = {0, 0, 3000, 250}},
+                                       ReportControlDef{.kind = ControlKind::kText,
+                                                        .field = kSampleNoteText,
+                                                        .at = {500, 250, 3000, 250}}}},
+                  BandDef{
+                      .kind = BandKind::kFooter,
                       .at = {0, 9500, 7500, 250},
                       .controls = {ReportControlDef{.kind = ControlKind::kString, .picture = "pPage <<<#p", .at = {6000, 0, 1500, 250}, .align = TextAlign::kRight, .page_number = true}}},
-          },
-  };
+              },
+      };
   return def;
 }
 
