@@ -42,6 +42,10 @@ class MemoryFile final : public OsFile {
     }
     if (bytes.size() < offset + room) bytes.resize(offset + room);
     std::memcpy(bytes.data() + offset, buffer, room);
+    if (os_->track_flushes && offset < MemoryOs::kHeadBytes)
+      node_->unflushed_head.emplace_back(
+          offset, std::string(static_cast<const char*>(buffer),
+                              std::min<uint64_t>(room, MemoryOs::kHeadBytes - offset)));
     if (room > 0) {
       if (backed.size() < Unit(offset + room - 1) + 1) backed.resize(Unit(offset + room - 1) + 1);
       for (uint64_t u = Unit(offset); u <= Unit(offset + room - 1); ++u)
@@ -54,7 +58,10 @@ class MemoryFile final : public OsFile {
     bool cut = PowerCut();
     if (++os_->flushes == os_->fail_flush_at || cut) return EIO;
     if (os_->DiskFull() && os_->writes_and_flushes == os_->full_at) return ENOSPC;
-    if (os_->track_flushes) node_->durable = node_->live;
+    if (os_->track_flushes) {
+      node_->durable = node_->live;
+      node_->unflushed_head.clear();
+    }
     return 0;
   }
   int Size(uint64_t* size) override {
@@ -170,10 +177,15 @@ std::string& MemoryOs::Contents(const std::string& path) {
   return slot->live;
 }
 
-void MemoryOs::Crash() {
+void MemoryOs::Crash(bool keep_head_writes) {
   assert(track_flushes);
   for (auto& [path, node] : files_) {
     node->live = node->durable;
+    for (const auto& [offset, bytes] : keep_head_writes ? node->unflushed_head : Node::Writes{}) {
+      if (node->live.size() < offset + bytes.size()) node->live.resize(offset + bytes.size());
+      node->live.replace(offset, bytes.size(), bytes);
+    }
+    node->unflushed_head.clear();
     node->backed.resize((node->live.size() + 63) / 64);
   }
   cut_at = 0;

@@ -35,7 +35,11 @@ class MemoryOs final : public OsFileSystem {
   bool Exists(const std::string& path) const { return files_.count(Canonical(path, true)) != 0; }
   // Every file loses what was written to it since its last flush. Needs `track_flushes`
   // set before the files were written (it costs a copy of the file at every flush).
-  void Crash();
+  // `keep_head_writes`: the unflushed writes to a file's first kHeadBytes bytes reached
+  // the disk all the same (a disk that reorders writes: the worst case for a header that
+  // points at pages written before it).
+  void Crash(bool keep_head_writes = false);
+  static constexpr uint64_t kHeadBytes = 512;
   bool track_flushes = false;
 
   int64_t now = 0;
@@ -59,6 +63,8 @@ class MemoryOs final : public OsFileSystem {
   struct Node {
     std::string live, durable;
     std::vector<bool> backed;  // per 64-byte unit of `live`: written, so it has room
+    using Writes = std::vector<std::pair<uint64_t, std::string>>;
+    Writes unflushed_head;  // writes to the first kHeadBytes since the last flush
   };
   struct RangeLock {
     const void* owner;

@@ -14,26 +14,40 @@
 // empty region moves to the end of the one before; a region of one page moves down as a
 // whole; a longer one moves its last page down into the gap while the gap holds a page.
 //
-// Writing. Phase 1: every changed page and then the new header (commit start S, commit
-// end E) go to the area at S = the largest of the old and new used ends and the end of
-// the area that an unfinished commit left named at offset 0, so nothing the header at
-// offset 0 refers to is overwritten (a phase 1 that fails, on a full disk say, is cut
-// back to the file's old length); flush; the old header with the new commit
-// start, commit end and change counter goes to offset 0; flush. From here every program
-// reads the new state from the area. Phase 2: the pages go to their home blocks and the
-// new header, with commit end = commit start, to offset 0; flush; the file is cut at its
-// new used end.
+// Writing. Every changed page is coded and enciphered once, into one buffer with the new
+// header after it; both phases write from that buffer.
+//   Phase 1: the pages of the area that offset 0 still names go home first (unless this
+//   program's own phase 2 put them there); the buffer goes to the commit area at S, past
+//   the used ends of the states before and after the commit and clear of the named area;
+//   flush (which also makes the previous commit's phase 2 durable); the header of the
+//   state before, with the new commit start, commit end and change counter, goes to
+//   offset 0; flush. From here the commit stands and every program reads its pages from
+//   the area. A phase 1 that fails before offset 0 (a full disk, say) cuts the file back.
+//   Phase 2: the pages go to their home blocks, adjacent pages in one write, and nothing
+//   is flushed: offset 0 keeps naming the area until the next commit's first flush.
+// The area thus takes turns at two places, just past the used end or just past the last
+// area, and the file is not cut after each commit. CloseCommitArea (the last close of a
+// writable file, an open for writing) ends the state: pages at home, flush, the header
+// with commit end = commit start at offset 0, flush, the file cut at its used end.
 //
-// Between the phases a commit over several files can still undo the first: the old
-// header goes back to offset 0 with no commit area and a counter above the first
-// phase's (so every program reads the old state again); flush. The old state is whole,
-// since the first phase wrote nothing below the old used end.
+// States of the file on disk, and who moves it on:
+//   at rest ----Commit----> area named (pages home, maybe unflushed) ----Commit---> ...
+//      ^                         |
+//      '----CloseCommitArea------'
+// A kill anywhere leaves offset 0 naming either the old area or the new one, and the
+// named area's pages are whole; the next open for writing closes it.
+//
+// Between the phases a commit over several files can still undo the first: the header
+// that offset 0 held before goes back there with a counter above the first phase's (so
+// every program reads the old state again); flush. The old state is whole, since the
+// first phase wrote nothing over it.
 #include <algorithm>
 #include <cassert>
 #include <map>
 
 #include "storage/qdb_file.h"
 #include "storage/qdb_table.h"
+#include "storage/qdb_transaction.h"
 #include "storage/qdb_tree.h"
 
 namespace kv::qdb {
@@ -189,9 +203,12 @@ int FileObject::CommitFirstPhase() {
   assert(writable_ && !staged_.first_done);
   FlushCounts();
   if (!Dirty()) return 0;
-  // Pages still living in the area of an unfinished commit go home with this one.
-  for (const auto& [home, at] : moved_)
-    MarkDirty(Load(home));
+  // The state that this commit's header at offset 0 falls back on must be readable from
+  // home once the first flush is done: the pages of an area still named there go home.
+  if (int e = TakeAreaHome()) {
+    Rollback();
+    return e;
+  }
   Root();
   EnsureOccupancy();
 
@@ -217,16 +234,12 @@ int FileObject::CommitFirstPhase() {
     Relocate(*Find(provisional), Allocate(size_class));
   CloseRegionGaps();
 
-  // Phase 1: the commit area past both the old and the new used end, and past the area
-  // of an unfinished commit: the header at offset 0 names that one until this commit's
-  // own header replaces it, so writing over it would leave the file unreadable when this
-  // commit fails.
+  // The images in block order (the order of `dirty_`), then the header copy: one buffer,
+  // enciphered once, from which both phases write.
   Staged& st = staged_;
-  st.old_header = disk_header_;
+  st.old_header = committed_header_;
   st.next = header_;
   st.next.change_counter = header_.change_counter + 1;
-  uint64_t area = std::max(st.old_header.UsedEndOffset(), st.next.UsedEndOffset());
-  if (CommitAreaPending()) area = std::max<uint64_t>(area, st.old_header.commit_end);
   st.pages.clear();
   st.placed.clear();
   std::vector<uint8_t> image;
@@ -247,23 +260,37 @@ int FileObject::CommitFirstPhase() {
     st.placed.push_back({block, st.pages.size()});
     st.pages.insert(st.pages.end(), image.begin(), image.end());
   }
-  st.next.commit_start = uint32_t(area);
-  st.next.commit_end = uint32_t(area + st.pages.size() + kHeaderSize);
   st.header_at = st.pages.size();
   st.pages.resize(st.pages.size() + kHeaderSize);
+
+  // Phase 1: the commit area lies past the used end of the states before and after this
+  // commit, and clear of the area that offset 0 still names: until this commit's header
+  // replaces it there, that area is the current state. Two places serve in turn, so the
+  // file does not grow with every commit.
+  uint64_t area = std::max(
+      {disk_header_.UsedEndOffset(), st.old_header.UsedEndOffset(), st.next.UsedEndOffset()});
+  if (CommitAreaPending() && area + st.pages.size() > disk_header_.commit_start)
+    area = std::max<uint64_t>(area, disk_header_.commit_end);
+  st.next.commit_start = uint32_t(area);
+  st.next.commit_end = uint32_t(area + st.pages.size());
   EncodeHeader(st.next, st.pages.data() + st.header_at);
+  if (key_) EncipherBlocks(st.pages.data(), st.pages.size(), *key_);
 
   // A failure before offset 0 is written leaves the file as it was, length included (a
   // full disk may have taken part of the area).
   uint64_t size_before = 0;
-  if (int e = FileErrorFromOs(os_->Size(&size_before))) return e;
+  if (int e = FileErrorFromOs(os_->Size(&size_before))) {
+    Rollback();
+    return e;
+  }
   auto fail = [&](int error) {
     uint64_t size = 0;
     if (os_->Size(&size) == 0 && size > size_before) (void)os_->Truncate(size_before);
     Rollback();
     return error;
   };
-  if (int e = WriteBlocks(area, st.pages.data(), st.pages.size())) return fail(e);
+  // This flush also makes the previous commit's second phase durable.
+  if (int e = WriteStored(area, st.pages.data(), st.pages.size())) return fail(e);
   if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
   uint8_t head[kHeaderSize];
   Header marker = st.old_header;
@@ -275,6 +302,7 @@ int FileObject::CommitFirstPhase() {
   st.first_done = true;
   if (int e = WriteBlocks(0, head, kHeaderSize)) return e;
   if (int e = FileErrorFromOs(os_->Flush())) return e;
+  disk_header_ = marker;
   return 0;
 }
 
@@ -284,28 +312,29 @@ int FileObject::CommitSecondPhase() {
   st.first_done = false;
   // The new state stands from here, even when a write below fails.
   ChangesKept();
-  auto fail = [&](int error) {
-    Rollback();  // the file keeps the new state, read from the commit area
-    return error;
+  // Phase 2: every page at home, adjacent pages in one write, from the buffer that phase
+  // 1 wrote. No flush and no header: offset 0 names the area until the next commit's
+  // first flush (or the close of the area) has made these writes durable.
+  auto image_end = [&](size_t k) {
+    return k + 1 < st.placed.size() ? st.placed[k + 1].second : st.header_at;
   };
-  // Phase 2: every page at home, then the header with the commit closed.
-  for (size_t i = 0; i < st.placed.size(); ++i) {
+  auto follows = [&](size_t k) {  // page k starts where page k - 1 ends
+    size_t blocks = (image_end(k - 1) - st.placed[k - 1].second) / kBlockSize;
+    return st.placed[k].first == st.placed[k - 1].first + int32_t(blocks);
+  };
+  for (size_t i = 0, j = 0; i < st.placed.size(); i = j) {
+    for (j = i + 1; j < st.placed.size() && follows(j); ++j) {
+    }
     size_t from = st.placed[i].second;
-    size_t to = i + 1 < st.placed.size() ? st.placed[i + 1].second : st.header_at;
-    if (int e = WriteBlocks(BlockOffset(st.placed[i].first), st.pages.data() + from, to - from))
-      return fail(e);
+    if (int e = WriteStored(BlockOffset(st.placed[i].first), st.pages.data() + from,
+                            image_end(j - 1) - from)) {
+      Rollback();  // the file keeps the new state, read from the commit area
+      return e;
+    }
   }
-  Header next = st.next;
-  next.commit_end = next.commit_start;
-  uint8_t head[kHeaderSize];
-  EncodeHeader(next, head);
-  if (int e = WriteBlocks(0, head, kHeaderSize)) return fail(e);
-  if (int e = FileErrorFromOs(os_->Flush())) return fail(e);
-  if (int e = FileErrorFromOs(os_->Truncate(std::max<uint64_t>(next.UsedEndOffset(), kHeaderSize))))
-    return fail(e);
-
-  header_ = next;
-  disk_header_ = next;
+  home_written_counter_ = st.next.change_counter;
+  header_ = st.next;
+  committed_header_ = st.next;
   header_dirty_ = false;
   moved_.clear();
   for (int32_t block : dirty_)
@@ -321,11 +350,12 @@ int FileObject::UndoFirstPhase() {
   Staged& st = staged_;
   if (!st.first_done) return 0;  // nothing of the commit reached offset 0
   st.first_done = false;
-  // The old header, with no commit area and a counter above the first phase's, so that
-  // every program notices and reads the old state again.
+  // The header that offset 0 held before, with a counter above the first phase's, so that
+  // every program notices and reads the old state again. An area it names stays named:
+  // that area was not written over, and its pages are at home too.
   Header old = st.old_header;
-  old.commit_end = old.commit_start;
   old.change_counter = st.next.change_counter + 1;
+  if (old.commit_start != old.commit_end) home_written_counter_ = old.change_counter;
   uint8_t head[kHeaderSize];
   EncodeHeader(old, head);
   int error = WriteBlocks(0, head, kHeaderSize);
@@ -336,11 +366,79 @@ int FileObject::UndoFirstPhase() {
   return error;
 }
 
-int FileObject::FinishCommitArea() {
-  for (const auto& [home, at] : moved_)
-    MarkDirty(Load(home));
-  header_dirty_ = true;
-  return Commit();
+int FileObject::TakeAreaHome() {
+  if (!CommitAreaPending() || AreaAtHome()) return 0;
+  // The stored bytes are copied as they are: an area copy is byte for byte its page at
+  // home, home offset included.
+  std::vector<uint8_t> stored;
+  for (const auto& [home, at] : moved_) {
+    int size_class = committed_header_.ClassOf(home);
+    if (size_class == 0) continue;
+    stored.resize(size_t(size_class) * kBlockSize);
+    size_t got = 0;
+    if (int e = os_->Read(at, stored.data(), stored.size(), &got)) return FileErrorFromOs(e);
+    if (got != stored.size()) InternalError(kLineShortRead);
+    if (int e = WriteStored(BlockOffset(home), stored.data(), stored.size())) return e;
+  }
+  moved_.clear();
+  home_written_counter_ = disk_header_.change_counter;
+  return 0;
+}
+
+bool FileObject::AtRest() {
+  uint64_t size = 0;
+  return !CommitAreaPending() && (os_->Size(&size) != 0 ||
+                                  size <= std::max<uint64_t>(header_.UsedEndOffset(), kHeaderSize));
+}
+
+int FileObject::CloseCommitArea() {
+  if (Dirty()) return 0;
+  assert(lock_state_ == LockState::kWriter || lock_state_ == LockState::kHeld);
+  if (!CommitAreaPending()) {
+    // A close that stopped before its cut (or a phase 1 that failed and could not cut
+    // back) left bytes past the used end: nothing refers to them.
+    if (AtRest()) return 0;
+    return FileErrorFromOs(os_->Truncate(std::max<uint64_t>(header_.UsedEndOffset(), kHeaderSize)));
+  }
+  if (int e = TakeAreaHome()) return e;
+  // The pages at home are durable before the header stops naming the area.
+  if (int e = FileErrorFromOs(os_->Flush())) return e;
+  Header closed = committed_header_;
+  closed.commit_end = closed.commit_start;
+  // Other programs that have the file open read pages from the area, which the file is
+  // about to lose: a higher counter makes them read the header again. Without them the
+  // file keeps its counter, as it was after the commit.
+  uint64_t at = 0, others = 0;
+  if (int e = os_->Conflict(kOpenMark, 1, true, &at, &others)) return FileErrorFromOs(e);
+  if (others != 0) closed.change_counter = disk_header_.change_counter + 1;
+  uint8_t head[kHeaderSize];
+  EncodeHeader(closed, head);
+  if (int e = WriteBlocks(0, head, kHeaderSize)) return e;
+  if (int e = FileErrorFromOs(os_->Flush())) return e;
+  header_ = closed;
+  disk_header_ = closed;
+  committed_header_ = closed;
+  home_written_counter_ = 0;
+  return FileErrorFromOs(os_->Truncate(std::max<uint64_t>(closed.UsedEndOffset(), kHeaderSize)));
+}
+
+void FileObject::CloseAtRelease() {
+  if (!writable_ || !header_loaded_ || Dirty()) return;
+  if (lock_state_ == LockState::kWriter || lock_state_ == LockState::kHeld) {
+    (void)CloseCommitArea();
+    return;
+  }
+  if (lock_state_ != LockState::kNone) return;
+  // Without waiting: a program at work on the file finishes the area itself (its next
+  // commit, its close), and so does the next open for writing.
+  if (TakeWriterLock(false) != 0) return;
+  lock_state_ = LockState::kWriter;
+  if (abandoned_area_) header_loaded_ = false;  // decided again, on disk this time
+  bool took_over = false;
+  int e = RefreshHeader(&took_over);
+  if (e == 0 && took_over && CommitAreaPending()) e = ResolveInterruptedTransaction(*this);
+  if (e == 0) (void)CloseCommitArea();
+  (void)ReleaseLock();
 }
 
 int FileObject::AbandonCommitArea(bool persist) {
@@ -354,6 +452,7 @@ int FileObject::AbandonCommitArea(bool persist) {
     if (int e = FileErrorFromOs(os_->Flush())) return e;
   }
   AdoptHeader(old);
+  abandoned_area_ = !persist;
   return 0;
 }
 

@@ -82,10 +82,13 @@ int FileObject::Acquire(const ResolvedName& name, Access access, std::string_vie
   if (int error = file->TakeShareLocks()) return fail(error);
   if (int error = file->BeginOperation(false)) return fail(error);
   if (int error = file->EndOperation()) return fail(error);
-  // An open for writing finishes a commit that another program left half done.
-  if (file->writable_ && file->CommitAreaPending()) {
+  // An open for writing finishes a commit that another program left open (killed, or
+  // still running between its commits).
+  if (file->writable_ && !file->AtRest()) {
     if (int error = file->BeginOperation(true)) return fail(error);
-    if (int error = file->EndOperation()) return fail(error);
+    int error = file->CloseCommitArea();
+    if (int e = file->EndOperation(); error == 0) error = e;
+    if (error) return fail(error);
   }
   file->users_ = 1;
   Registry()[name.identity] = file;
@@ -103,6 +106,7 @@ void FileObject::Release() {
   assert(users_ > 0);
   if (--users_ > 0) return;
   LeaveTransaction(*this);
+  CloseAtRelease();
   Registry().erase(identity_);
   delete this;
 }
@@ -124,6 +128,12 @@ int FileObject::WriteBlocks(uint64_t offset, uint8_t* buffer, size_t length) {
   return FileErrorFromOs(e);
 }
 
+int FileObject::WriteStored(uint64_t offset, const uint8_t* buffer, size_t length) {
+  if (length % kCipherBlockSize != 0 || offset % kCipherBlockSize != 0)
+    InternalError(kLineWriteLength);
+  return FileErrorFromOs(os_->Write(offset, buffer, length));
+}
+
 int FileObject::RefreshHeader(bool* took_over) {
   if (took_over) *took_over = false;
   uint8_t bytes[kHeaderSize];
@@ -142,6 +152,7 @@ int FileObject::RefreshHeader(bool* took_over) {
     if (!header_loaded_) {
       header_ = Header{};
       disk_header_ = header_;
+      committed_header_ = header_;
       header_loaded_ = true;
     }
     return 0;
@@ -172,12 +183,15 @@ int FileObject::RefreshHeader(bool* took_over) {
         newer.commit_start = disk.commit_start;
         newer.commit_end = disk.commit_end;
         header_ = newer;
+        committed_header_ = newer;
       }
     } else if (home >= kHeaderSize) {
       moved_[int32_t((home - kHeaderSize) / kBlockSize)] = uint32_t(at);
     }
     at += RoundUpToBlock(size);
   }
+  // This program's own second phase wrote the area's pages home: they are read there.
+  if (AreaAtHome()) moved_.clear();
   return 0;
 }
 
@@ -279,6 +293,7 @@ void FileObject::FreePage(Page& page) {
 
 void FileObject::AdoptHeader(const Header& header) {
   ChangesForgotten();
+  abandoned_area_ = false;
   for (auto& bucket : cache_)
     bucket.clear();
   dirty_.clear();
@@ -287,6 +302,7 @@ void FileObject::AdoptHeader(const Header& header) {
   occupancy_known_ = false;
   header_ = header;
   disk_header_ = header;
+  committed_header_ = header;
 }
 
 void FileObject::Rollback() {

@@ -58,6 +58,8 @@ class FileObject {
   // Whole-block transfers through the cipher.
   [[nodiscard]] int ReadBlocks(uint64_t offset, uint8_t* buffer, size_t length, size_t* got);
   [[nodiscard]] int WriteBlocks(uint64_t offset, uint8_t* buffer, size_t length);
+  // Writes bytes already in their stored (enciphered) form.
+  [[nodiscard]] int WriteStored(uint64_t offset, const uint8_t* buffer, size_t length);
 
   // Reads the header at offset 0 and takes it over when its change counter grew
   // (then pages of an unfinished commit are found in the commit area). 36 when the
@@ -81,7 +83,9 @@ class FileObject {
   // Writes every changed page and the header (two phases; qdb_commit.cpp). A commit whose
   // first phase fails forgets the changes (Rollback) and answers the error; once the
   // first phase is done the change stands and the commit answers 0, even when its second
-  // phase fails (the file then keeps its commit area, finished by a later operation).
+  // phase fails. The header at offset 0 keeps naming the commit area after the second
+  // phase (its pages at home are not flushed yet): the next commit's first flush or
+  // CloseCommitArea makes them durable.
   [[nodiscard]] int Commit();
   // The two phases on their own, for commits over several files. After the first phase
   // the new state is the file's (every program reads it from the commit area); until
@@ -105,8 +109,12 @@ class FileObject {
   // Returns to the state before the unfinished commit of the area: for this program
   // only, or, with `persist` (writer lock held), on disk for every program.
   [[nodiscard]] int AbandonCommitArea(bool persist);
-  // Writes the pages of an unfinished commit area home and closes it (writer lock held).
-  [[nodiscard]] int FinishCommitArea();
+  // Closes the commit area named at offset 0 (writer lock held, no changes): its pages
+  // at home (copied there unless this program's second phase wrote them) and flushed,
+  // then the header with commit end = commit start, flushed, and the file cut at its
+  // used end (also when no area is named). An open for writing and the last close of a
+  // writable file do this, so a file at rest has no commit area.
+  [[nodiscard]] int CloseCommitArea();
 
   // Locking (qdb_lock.cpp). An operation takes the reader or writer lock (waiting, no
   // time-out outside a transaction; inside one, bounded as the transaction lock), reads the header
@@ -164,6 +172,17 @@ class FileObject {
   std::map<int32_t, Page>& Bucket(int32_t block);
 
   // Commit helpers (qdb_commit.cpp).
+  // The pages of the commit area named at offset 0 are at home (written, maybe not yet
+  // flushed), so the next flush makes the area's state readable without it.
+  bool AreaAtHome() const {
+    return CommitAreaPending() && home_written_counter_ == disk_header_.change_counter;
+  }
+  // No commit area is named at offset 0, and the file ends at its used end.
+  bool AtRest();
+  // Copies the pages of the named commit area home, unless they are there already.
+  [[nodiscard]] int TakeAreaHome();
+  // The last close of a writable file closes its commit area (qdb_lock.cpp).
+  void CloseAtRelease();
   void EnsureOccupancy();
   int32_t Allocate(int size_class);
   void Relocate(Page& page, int32_t block);
@@ -206,7 +225,18 @@ class FileObject {
   bool header_current_ = false;
   bool header_dirty_ = false;
   Header header_;
-  Header disk_header_;                 // as at offset 0 after the last read or commit
+  Header disk_header_;  // as at offset 0 after the last read or commit
+  // The header of the state that stands: the commit area's copy when offset 0 names an
+  // area (whose own copy there holds the state before it), with commit start, commit end
+  // and change counter as at offset 0. The next commit writes it, with its own area, at
+  // offset 0: the state to fall back on when that commit is undone.
+  Header committed_header_;
+  // The change counter of the commit area whose pages this program has written home
+  // (without a flush) while offset 0 names it; 0 when none.
+  uint32_t home_written_counter_ = 0;
+  // A read abandoned the area named at offset 0 for this program only (it held no writer
+  // lock): the header there still names it.
+  bool abandoned_area_ = false;
   std::map<int32_t, uint32_t> moved_;  // home block -> file offset in the commit area
 
   static constexpr int kBuckets = 100;

@@ -125,6 +125,12 @@ int FileObject::BeginOperation(bool write) {
     case LockState::kHeld:
       break;
   }
+  // An area that a read abandoned for this program only is still named at offset 0: a
+  // writer must not place its own area over it, so it decides it again, on disk.
+  if (abandoned_area_ && lock_state_ != LockState::kReader && !Dirty()) {
+    header_loaded_ = false;
+    header_current_ = false;
+  }
   // While this program has held the lock since its last header read (operations inside
   // a transaction, or deferred changes keeping the writer lock), no other program can
   // have committed: the header in memory is the one on disk.
@@ -136,16 +142,11 @@ int FileObject::BeginOperation(bool write) {
     }
     header_current_ = true;
   }
-  // Another program's commit stopped after its first phase (over several files, maybe
-  // between files): decide it, and under the writer lock finish it.
+  // Another program's commit area: it may be a commit over several files that stopped
+  // between its first phases; decide it. A decided area stays named until the next
+  // commit (which takes its pages home first) or a close finishes it.
   if (took_over && CommitAreaPending()) {
     if (int e = ResolveInterruptedTransaction(*this)) {
-      (void)EndOperation();
-      return e;
-    }
-  }
-  if (CommitAreaPending() && !Dirty() && lock_state_ != LockState::kReader) {
-    if (int e = FinishCommitArea()) {
       (void)EndOperation();
       return e;
     }

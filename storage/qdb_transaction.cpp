@@ -69,12 +69,17 @@ void SetNumber(FileInstance& control, uint32_t number) {
 
 // Whether the control file holds the entry `number` (the instance is open). Read by key,
 // so that the record this instance read last (say, one whose deletion failed) counts too.
-[[nodiscard]] int HasEntry(FileInstance& control, uint32_t number, bool* present) {
+// `*record`: the entry's record number in the control file, when there is one.
+[[nodiscard]] int HasEntry(FileInstance& control, uint32_t number, bool* present,
+                           uint32_t* record = nullptr) {
   ClearRecord(control);
   SetNumber(control, number);
   if (int e = SetFromRecord(control, 0)) return e;
   int e = Next(control);
   *present = e == 0 && GetLe32(reinterpret_cast<const uint8_t*>(control.record.data())) == number;
+  std::string position;
+  if (*present && record && Position(control, kRecordOrder, &position) == 0)
+    *record = GetBe32(position);
   return e == kErrorNotAvailable ? 0 : e;
 }
 
@@ -89,14 +94,20 @@ void EraseMarkers(FileObject& file) {
     TreeErase(file, key);
 }
 
-// Adds the entry for a new transaction; its number in `*number`.
-[[nodiscard]] int AddEntry(FileInstance& control, uint32_t* number) {
+// Adds the entry for a new transaction; its number in `*number`, its record number in the
+// control file (never issued twice) in `*record`.
+[[nodiscard]] int AddEntry(FileInstance& control, uint32_t* number, uint32_t* record) {
   *number = uint32_t(Os().Now());
   while (true) {
     bool taken = false;
     if (int e = HasEntry(control, *number, &taken)) return e;
     if (!taken) {
       int e = Add(control);
+      if (e == 0) {
+        std::string position;
+        if ((e = Position(control, kRecordOrder, &position)) == 0) *record = GetBe32(position);
+        return e;
+      }
       if (e != kErrorDuplicateKey) return e;  // another program took it meanwhile
     }
     ++*number;
@@ -125,8 +136,8 @@ int CommitSeveral(const std::vector<FileObject*>& files) {
     rollback_all();
     return ControlFileError(control_name, e);
   }
-  uint32_t number = 0;
-  if (int e = AddEntry(control, &number)) {
+  uint32_t number = 0, record = 0;
+  if (int e = AddEntry(control, &number, &record)) {
     rollback_all();
     return ControlFileError(control_name, e);
   }
@@ -140,7 +151,9 @@ int CommitSeveral(const std::vector<FileObject*>& files) {
   for (; done < files.size(); ++done) {
     FileObject& file = *files[done];
     EraseMarkers(file);
-    TreePut(file, marker, {});
+    std::string entry;
+    AppendBe32(entry, record);
+    TreePut(file, marker, entry);
     if ((error = file.CommitFirstPhase()) != 0) break;  // that file is rolled back
   }
   bool committed = false;
@@ -255,7 +268,8 @@ void LeaveTransaction(FileObject& file) {
 
 int ResolveInterruptedTransaction(FileObject& file) {
   std::string key = MarkerPrefix();
-  while (TreeSeek(file, key, Seek::kAfter, &key, nullptr) && uint8_t(key[0]) == kKindTransaction) {
+  std::string data;
+  while (TreeSeek(file, key, Seek::kAfter, &key, &data) && uint8_t(key[0]) == kKindTransaction) {
     if (key.size() < 6 || key.back() != '\0') continue;
     uint32_t number = GetBe32(key, 1);
     std::string control_name = key.substr(5, key.size() - 6);
@@ -264,9 +278,13 @@ int ResolveInterruptedTransaction(FileObject& file) {
     if (e == kErrorFileNotFound) continue;  // no control file: nothing is pending there
     if (e) return ControlFileError(control_name, e);
     bool present = false;
-    e = HasEntry(control, number, &present);
+    uint32_t record = 0;
+    e = HasEntry(control, number, &present, &record);
     (void)Close(control);
     if (e) return ControlFileError(control_name, e);
+    // An entry of the same number made later (the marker's transaction was decided within
+    // the same second) is another transaction's: the marker names its entry's record.
+    if (present && data.size() == 4 && GetBe32(data) != record) present = false;
     if (present) {
       bool writer =
           file.lock_state() == LockState::kWriter || file.lock_state() == LockState::kHeld;

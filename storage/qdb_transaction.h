@@ -18,8 +18,11 @@
 // The number is the local time in seconds since 1970, raised by one while an entry with
 // that number exists.
 //
-// Marker record in each file of the transaction (a tree record, no data):
+// Marker record in each file of the transaction (a tree record):
 //   KEY     FF, transaction number (4, big-endian), the control file's full path, 00
+//   DATA    the record number of the transaction's entry in the control file (4,
+//           big-endian): record numbers are never issued twice, transaction numbers
+//           are, once the entry is gone (two transactions within one second)
 // Before a file's marker is added, markers of earlier transactions are removed.
 //
 // Recovery. When an operation finds that another program's commit of a file stopped
@@ -28,8 +31,10 @@
 // transaction never finished its first phases: the commit area is abandoned, so the file
 // reads as before the transaction (on disk too when the operation holds the writer lock).
 // Without the entry (or without the control file) the transaction was decided and the
-// state in the commit area stands. Either way every file of one transaction reads the
-// same side.
+// state in the commit area stands; so it does when the entry of that number has another
+// record number than the marker names (a later transaction's). Commit areas stay named
+// between commits, so a decided transaction's area may still be named then. Either way every file
+// of one transaction reads the same side.
 #pragma once
 
 #include <cstdint>

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
 #include <thread>
 
+#include "storage/cipher.h"
 #include "storage/declarations.h"
 #include "storage/file_instance.h"
 #include "storage/qdb_file.h"
@@ -117,10 +119,10 @@ class Programs : public ::testing::Test {
   }
   // Every value of `field` in the file, read in record order; the file must pass the
   // structural walk.
-  std::multiset<std::string> Values(const FileDeclaration& d, int field) {
+  std::multiset<std::string> Values(const FileDeclaration& d, int field, uint8_t mode = 0x42) {
     FileInstance f(d);
     std::multiset<std::string> values;
-    EXPECT_EQ(qdb::Open(f, 0x42), 0);
+    EXPECT_EQ(qdb::Open(f, mode), 0);
     if (!qdb::IsOpen(f)) return values;
     EXPECT_EQ(qdb::Set(f, qdb::kRecordOrder), 0);
     while (qdb::Next(f) == 0) {
@@ -222,6 +224,60 @@ TEST_F(Programs, ACommitIsSeenAtTheNextOperationAndAStalePutAnswers89) {
   ASSERT_EQ(qdb::Get(q, 1), 0);
   EXPECT_EQ(FieldBytes(q, passwords_field::kName).substr(0, 20), "changed by the child");
   EXPECT_EQ(FieldBytes(q, passwords_field::kPassword).substr(0, 5), "     ");
+}
+
+// A writer adds records one commit at a time (each leaving its commit area named at
+// offset 0, its pages at home not yet flushed) while a reader in another program reads
+// the whole file again and again: it always finds whole commits (every record the count
+// promised, every memo whole, nothing lost from one read to the next). Once the
+// writer has closed the file it is at rest: no commit area, cut at its used end.
+TEST_F(Programs, AReaderBesideAWriterSeesOnlyWholeCommits) {
+  constexpr uint32_t kRecords = 150;
+  Channel done;
+  pid_t writer = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    for (uint32_t i = 0; i < kRecords; ++i)
+      if (AddPassword(p, "ann", "s" + std::to_string(i)) != 0) return 2;
+    if (qdb::Close(p) != 0) return 3;
+    done.Send('d');
+    return 0;
+  });
+  pid_t reader = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x40) != 0) return 1;
+    uint32_t seen = 0;
+    for (bool last = false; !last;) {
+      last = done.Ready();
+      uint32_t count = 0;
+      if (qdb::Records(p, &count) != 0 || count < seen) return 2;
+      if (qdb::Set(p, qdb::kRecordOrder) != 0) return 3;
+      uint32_t read = 0;
+      int e;
+      while ((e = qdb::Next(p)) == 0) {
+        std::string_view service = FieldBytes(p, passwords_field::kService);
+        service = service.substr(0, service.find(' '));
+        if (MemoText(p, 1) != std::string(300, 'n') + std::string(service)) return 4;
+        ++read;
+      }
+      // Each NEXT is an operation of its own: the writer may commit between them.
+      if (e != 33 || read < count) return 5;
+      seen = read;
+    }
+    return seen == kRecords ? 0 : 6;
+  });
+  EXPECT_EQ(Wait(writer), 0);
+  EXPECT_EQ(Wait(reader), 0);
+  std::ifstream in(passwords_name_ + ".QDB", std::ios::binary);
+  std::string bytes(qdb::kHeaderSize, '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
+  DecipherBlocks(raw, bytes.size(), DeriveCipherKey(passwords_.owner));
+  qdb::Header header;
+  ASSERT_TRUE(qdb::DecodeHeader(raw, &header));
+  EXPECT_EQ(header.commit_start, header.commit_end);
+  EXPECT_EQ(std::filesystem::file_size(passwords_name_ + ".QDB"), header.UsedEndOffset());
+  EXPECT_EQ(Values(passwords_, passwords_field::kService).size(), kRecords);
 }
 
 int g_waits = 0;
@@ -407,7 +463,11 @@ TEST_F(Programs, AProgramKilledInTheMiddleOfItsCommitsLosesNothingCommitted) {
     for (uint32_t i : acked)
       committed.insert("s" + std::to_string(i));
     uint32_t in_flight = acked.empty() ? next : acked.back() + 1;
+    // A program that only reads finds the state in the commit area the child left named;
+    // then an open for writing closes the area, and the same records are there.
+    std::multiset<std::string> read = Values(passwords_, passwords_field::kService, 0x40);
     std::multiset<std::string> services = Values(passwords_, passwords_field::kService);
+    EXPECT_EQ(read, services) << "round " << round;
     std::set<std::string> found(services.begin(), services.end());
     EXPECT_EQ(found.size(), services.size());
     if (found.count("s" + std::to_string(in_flight)))

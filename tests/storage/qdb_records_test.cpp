@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "storage/cipher.h"
 #include "storage/collation.h"
+#include "storage/qdb_format.h"
 #include "storage/qdb_keys.h"
+#include "storage/qdb_transaction.h"
 #include "storage/qdb_tree.h"
 #include "storage/qdb_verify.h"
 #include "tests/storage/storage_fixture.h"
@@ -175,7 +179,7 @@ TEST_F(Records, SequentialProcessingAndPositions) {
 }
 
 // PUT rewrites only what changed: with the records spread over several leaves, a PUT of
-// a field that no key uses writes one page (area, header, page home, header: 4 writes).
+// a field that no key uses writes one page (area, header, page home: 3 writes).
 TEST_F(Records, PutTouchesOnlyTheKeysThatChanged) {
   for (int i = 0; i < 150; ++i)
     ASSERT_EQ(AddPassword("user", "service" + std::to_string(i), "n"), 0);
@@ -183,12 +187,12 @@ TEST_F(Records, PutTouchesOnlyTheKeysThatChanged) {
   SetStringField(p, kConfirmPassword, "typed again");
   uint64_t writes = os.writes;
   ASSERT_EQ(qdb::Put(p), 0);
-  EXPECT_EQ(os.writes - writes, 4u);
+  EXPECT_EQ(os.writes - writes, 3u);
   // A changed password moves one entry of P_:KEYPASSWORD and nothing else.
   SetStringField(p, kPassword, "zzz");
   writes = os.writes;
   ASSERT_EQ(qdb::Put(p), 0);
-  EXPECT_LE(os.writes - writes, 6u);                 // the data leaf and at most two entry leaves
+  EXPECT_LE(os.writes - writes, 5u);                 // the data leaf and at most two entry leaves
   EXPECT_EQ(Scan(3, kService).back(), "service74");  // record 75
 }
 
@@ -465,70 +469,172 @@ TEST(RealDisk, RecordsSurviveClosingTheFile) {
 namespace kv {
 namespace {
 
-// Fails the N-th write, then the N-th flush, of one ADD for every N the ADD reaches.
-// After each failure the file, opened afresh, holds the old records when the ADD answered
-// an error, else the old ones and the new one, whole; the next ADD succeeds and the file
-// verifies.
-using Faults = testing::MemoryStorage;
+using namespace passwords_field;
+
+// The file's header at offset 0, deciphered.
+qdb::Header HeaderOnDisk(MemoryOs& os, const FileDeclaration& d) {
+  std::string bytes = os.Contents("/" + std::string(d.name) + ".QDB").substr(0, qdb::kHeaderSize);
+  bytes.resize(qdb::kHeaderSize);
+  auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
+  DecipherBlocks(raw, bytes.size(), DeriveCipherKey(d.owner));
+  qdb::Header h;
+  EXPECT_TRUE(qdb::DecodeHeader(raw, &h));
+  return h;
+}
+
+// Opens the Passwords file afresh and checks it: records 1 to `old` and, for each of
+// `added` (services in the order they were added), record old + i exactly when `present`
+// says so, with its memo whole; the structural walk passes.
+void ExpectPasswords(uint32_t old, const std::vector<std::string>& added,
+                     const std::vector<bool>& present, const std::string& trace) {
+  FileInstance again(Passwords);
+  ASSERT_EQ(qdb::Open(again, 0x42), 0) << trace;
+  uint32_t count = 0;
+  ASSERT_EQ(qdb::Records(again, &count), 0);
+  uint32_t expected = old + uint32_t(std::count(present.begin(), present.end(), true));
+  EXPECT_EQ(count, expected) << trace;
+  for (uint32_t r = 1; r <= old; ++r)
+    EXPECT_EQ(qdb::Get(again, r), 0) << trace << " record " << r;
+  for (size_t i = 0; i < added.size(); ++i) {
+    if (!present[i]) continue;
+    ASSERT_EQ(qdb::Get(again, old + 1 + uint32_t(i)), 0) << trace;
+    EXPECT_EQ(MemoText(again, 1), std::string(700, 'm') + added[i]) << trace;
+  }
+  EXPECT_EQ(qdb::VerifyFile(*qdb::TableFile(again), nullptr), "") << trace;
+  ASSERT_EQ(qdb::Close(again), 0);
+}
+
+class Faults : public MemoryStorage {
+ protected:
+  FileInstance& Start(int records) {
+    os.Remove("/Kvora_P.QDB");
+    FileInstance& p = Fresh(Passwords);
+    EXPECT_EQ(qdb::Create(p), 0);
+    EXPECT_EQ(qdb::Open(p, 0x42), 0);
+    for (int i = 0; i < records; ++i)
+      EXPECT_EQ(Add(p, "old" + std::to_string(i)), 0);
+    return p;
+  }
+  static int Add(FileInstance& p, const std::string& service) {
+    ClearRecord(p);
+    SetStringField(p, kUser, "ann");
+    SetStringField(p, kService, service);
+    SetMemo(p, 1, std::string(700, 'm') + service);
+    return qdb::Add(p);
+  }
+};
+
+// Fails the N-th write, then the N-th flush, of one ADD and the close after it, for every
+// N they reach. The file, opened afresh, holds the old records and the new one exactly
+// when the ADD answered 0 (an error may leave it in, since the commit may stand before
+// its failure is seen; never the reverse); the next ADD succeeds and the file verifies.
 TEST_F(Faults, FailedWritesAndFlushesLoseNothing) {
   for (bool flushes : {false, true}) {
     uint64_t n = 1;
     for (;; ++n) {
-      os.Remove("/Kvora_P.QDB");
-      FileInstance& p = Fresh(Passwords);
-      ASSERT_EQ(qdb::Create(p), 0);
-      ASSERT_EQ(qdb::Open(p, 0x42), 0);
-      auto add = [&](const std::string& service) {
-        ClearRecord(p);
-        SetStringField(p, passwords_field::kUser, "ann");
-        SetStringField(p, passwords_field::kService, service);
-        SetMemo(p, 1, std::string(700, 'm') + service);
-        return qdb::Add(p);
-      };
-      for (int i = 0; i < 60; ++i)
-        ASSERT_EQ(add("old" + std::to_string(i)), 0);
+      std::string trace = (flushes ? "flush " : "write ") + std::to_string(n);
+      FileInstance& p = Start(60);
       uint64_t& fail_at = flushes ? os.fail_flush_at : os.fail_write_at;
       uint64_t& calls = flushes ? os.flushes : os.writes;
       fail_at = calls + n;
-      int error = add("new");
+      int error = Add(p, "new");
+      (void)qdb::Close(p);
       bool reached = calls >= fail_at;
       fail_at = 0;
-      ASSERT_EQ(qdb::Close(p), 0);
       if (!reached) break;
-      // An error only when the record did not stand (a second phase that fails is
-      // finished by the next open).
       if (error) {
-        EXPECT_EQ(error, 300 + 31) << n;
+        EXPECT_EQ(error, 300 + 31) << trace;
       }
-
-      FileInstance& again = Fresh(Passwords);
-      ASSERT_EQ(qdb::Open(again, 0x42), 0);
+      FileInstance probe(Passwords);
+      ASSERT_EQ(qdb::Open(probe, 0x42), 0);
       uint32_t count = 0;
-      ASSERT_EQ(qdb::Records(again, &count), 0);
-      ASSERT_EQ(count, error ? 60u : 61u) << n;
-      if (count == 61) {
-        ASSERT_EQ(qdb::Get(again, 61), 0);
-        EXPECT_EQ(MemoText(again, 1), std::string(700, 'm') + "new");
+      ASSERT_EQ(qdb::Records(probe, &count), 0);
+      ASSERT_EQ(qdb::Close(probe), 0);
+      if (error == 0) {
+        EXPECT_EQ(count, 61u) << trace;
       }
-      for (uint32_t r = 1; r <= 60; ++r)
-        ASSERT_EQ(qdb::Get(again, r), 0) << n;
-      ClearRecord(again);
-      SetStringField(again, passwords_field::kService, "after");
-      ASSERT_EQ(qdb::Add(again), 0);
-      ASSERT_EQ(qdb::Close(again), 0);
-      qdb::ResolvedName name;
-      ASSERT_EQ(qdb::ResolveName("Kvora_P", &name), 0);
-      qdb::FileObject* file = nullptr;
-      ASSERT_EQ(
-          qdb::FileObject::Acquire(name, qdb::FileObject::Access::kRead, Passwords.owner, &file),
-          0);
-      EXPECT_EQ(qdb::VerifyFile(*file, nullptr), "") << n;
-      file->Release();
+      ExpectPasswords(60, {"new"}, {count == 61}, trace);
+
+      FileInstance& more = Fresh(Passwords);
+      ASSERT_EQ(qdb::Open(more, 0x42), 0);
+      ASSERT_EQ(Add(more, "after"), 0);
+      ASSERT_EQ(qdb::Close(more), 0);
     }
-    // Each commit writes the area, the header, the pages and the header again, and
-    // flushes three times: every one of them failed once.
-    EXPECT_GE(n, flushes ? 4u : 5u);
+    // An ADD writes the commit area, the header and the pages at home, and flushes twice;
+    // the close flushes the pages, writes the closed header and flushes it: every one of
+    // them failed once.
+    EXPECT_GE(n, 5u);
   }
+}
+
+// The power fails at the N-th write or flush of two ADDs and the close after them, for
+// every N; the disk then loses what was never flushed, or (a disk that reorders writes)
+// everything but the writes to the header. Every ADD that answered 0 is in the file, with
+// its memo whole; an ADD is never there without the one before it; the file verifies, and
+// after the next close it is at rest: no commit area, cut at its used end.
+TEST_F(Faults, APowerCutAnywhereBetweenCommitsAndTheCloseLosesNothingCommitted) {
+  os.track_flushes = true;
+  for (bool keep_head : {false, true}) {
+    for (uint64_t n = 1;; ++n) {
+      std::string trace =
+          std::string(keep_head ? "header kept, " : "") + "cut at " + std::to_string(n);
+      FileInstance& p = Start(30);
+      os.writes_and_flushes = 0;
+      os.cut_at = n;
+      int first = Add(p, "a");
+      int second = Add(p, "b");
+      (void)qdb::Close(p);
+      bool reached = os.writes_and_flushes >= n;
+      os.Crash(keep_head);
+      if (!reached) {
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(second, 0);
+        EXPECT_GT(n, 9u);  // two commits of four calls each and the close's three
+        break;
+      }
+      FileInstance probe(Passwords);
+      ASSERT_EQ(qdb::Open(probe, 0x42), 0);
+      uint32_t count = 0;
+      ASSERT_EQ(qdb::Records(probe, &count), 0);
+      ASSERT_EQ(qdb::Close(probe), 0);
+      ASSERT_GE(count, 30u) << trace;
+      ASSERT_LE(count, 32u) << trace;
+      if (first == 0) {
+        EXPECT_GE(count, 31u) << trace;
+      }
+      if (second == 0) {
+        EXPECT_EQ(count, 32u) << trace;
+      }
+      ExpectPasswords(30, {"a", "b"}, {count >= 31, count == 32}, trace);
+      qdb::Header at_rest = HeaderOnDisk(os, Passwords);
+      EXPECT_EQ(at_rest.commit_start, at_rest.commit_end) << trace;
+      EXPECT_EQ(Disk("/Kvora_P.QDB").size(), at_rest.UsedEndOffset()) << trace;
+    }
+  }
+}
+
+// Between commits the header at offset 0 names the last commit's area and the file keeps
+// its length (its pages at home are flushed by the next commit); the last close closes
+// the area and cuts the file, so a file at rest looks as if each commit had closed it.
+TEST_F(Faults, TheCommitAreaStaysNamedUntilTheLastClose) {
+  FileInstance& p = Start(40);
+  uint64_t flushes = os.flushes;
+  ASSERT_EQ(Add(p, "x"), 0);
+  EXPECT_EQ(os.flushes - flushes, 2u);
+  qdb::Header open = HeaderOnDisk(os, Passwords);
+  EXPECT_NE(open.commit_start, open.commit_end);
+  size_t length = Disk("/Kvora_P.QDB").size();
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(Add(p, "y" + std::to_string(i)), 0);
+  // The areas take turns at two places past the used end.
+  EXPECT_LE(Disk("/Kvora_P.QDB").size(), length + 4 * (open.commit_end - open.commit_start));
+  uint32_t counter = HeaderOnDisk(os, Passwords).change_counter;
+  ASSERT_EQ(qdb::Close(p), 0);
+  qdb::Header closed = HeaderOnDisk(os, Passwords);
+  EXPECT_EQ(closed.commit_start, closed.commit_end);
+  EXPECT_EQ(closed.change_counter, counter);  // no other program to tell
+  EXPECT_EQ(Disk("/Kvora_P.QDB").size(), closed.UsedEndOffset());
+  ExpectPasswords(61, {}, {}, "");
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ TEST_F(TreeTest, RandomPutsAndErasesMatchAModel) {
     ASSERT_TRUE(TreeErase(*file_, key));
   ASSERT_EQ(file_->Commit(), 0);
   Check({});
+  file_->Release();  // the last close closes the commit area and cuts the file
+  file_ = nullptr;
   EXPECT_LE(Disk("/tree.QDB").size(), 512u + 256u);
 }
 
@@ -181,15 +183,13 @@ TEST_F(TreeTest, AnInterruptedCommitIsFoundInTheCommitArea) {
   EXPECT_EQ(file_->Commit(), 0);
   EXPECT_GE(os.writes, os.fail_write_at);
   os.fail_write_at = 0;
-  // A reader takes the state from the commit area; an open for writing brings it home.
-  file_->Release();
-  ASSERT_EQ(FileObject::Acquire(name_, FileObject::Access::kRead, "owner", &file_), 0);
-  EXPECT_NE(file_->header().commit_start, file_->header().commit_end);
+  // The pages are read from the commit area, which offset 0 still names; the close takes
+  // them home and closes the area.
+  EXPECT_TRUE(file_->CommitAreaPending());
   std::string data;
   EXPECT_TRUE(TreeGet(*file_, KeyOf(1000), &data));
-  file_->Release();
-  file_ = nullptr;
   Reopen();
+  EXPECT_FALSE(file_->CommitAreaPending());
   EXPECT_EQ(file_->header().commit_start, file_->header().commit_end);
   EXPECT_TRUE(TreeGet(*file_, KeyOf(1000), &data));
   EXPECT_EQ(data, "late");
