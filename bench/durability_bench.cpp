@@ -3,10 +3,12 @@
 // same disk as the physical limit. SQLite is linked into this program only, as a
 // yardstick.
 //
-//   durability_bench [directory] [seconds]
+//   durability_bench [directory] [seconds] [single]
 //
-// Figures: single-record commits per second; one transaction of 1,000 records; readers
-// and one writer in separate processes at the same time (lookups/s and commits/s).
+// Figures: single-record commits per second, and where a QDB commit's time goes (writes,
+// flushes, the rest, counted at the engine's operating-system seam); one transaction of
+// 1,000 records; readers and one writer in separate processes at the same time (lookups/s
+// and commits/s). `single` stops after the single-record commits.
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -24,6 +26,7 @@
 
 #include "storage/declarations.h"
 #include "storage/file_instance.h"
+#include "storage/os_file.h"
 #include "storage/qdb_table.h"
 #include "storage/qdb_transaction.h"
 
@@ -65,6 +68,78 @@ double RawRate() {
 }
 
 // ---------------------------------------------------------------------------------
+// The real file system, timing the writes and flushes that go through it.
+
+struct IoProfile {
+  long writes = 0, flushes = 0;
+  uint64_t bytes = 0;
+  double write_seconds = 0, flush_seconds = 0;
+};
+
+class ProfiledFile final : public OsFile {
+ public:
+  ProfiledFile(std::unique_ptr<OsFile> file, IoProfile* profile)
+      : file_(std::move(file)), profile_(profile) {}
+  int Read(uint64_t offset, void* buffer, size_t length, size_t* got) override {
+    return file_->Read(offset, buffer, length, got);
+  }
+  int Write(uint64_t offset, const void* buffer, size_t length) override {
+    auto start = Clock::now();
+    int e = file_->Write(offset, buffer, length);
+    profile_->write_seconds += Seconds(start);
+    profile_->writes += 1;
+    profile_->bytes += length;
+    return e;
+  }
+  int Flush() override {
+    auto start = Clock::now();
+    int e = file_->Flush();
+    profile_->flush_seconds += Seconds(start);
+    profile_->flushes += 1;
+    return e;
+  }
+  int Size(uint64_t* size) override { return file_->Size(size); }
+  int Truncate(uint64_t size) override { return file_->Truncate(size); }
+  int Lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) override {
+    return file_->Lock(offset, length, exclusive, wait);
+  }
+  int Unlock(uint64_t offset, uint64_t length) override { return file_->Unlock(offset, length); }
+  int Conflict(uint64_t offset, uint64_t length, bool exclusive, uint64_t* at,
+               uint64_t* conflict_length) override {
+    return file_->Conflict(offset, length, exclusive, at, conflict_length);
+  }
+
+ private:
+  std::unique_ptr<OsFile> file_;
+  IoProfile* profile_;
+};
+
+class ProfiledOs final : public OsFileSystem {
+ public:
+  IoProfile profile;
+  int Open(const std::string& path, OsOpen how, std::unique_ptr<OsFile>* file) override {
+    std::unique_ptr<OsFile> real;
+    int e = RealOs().Open(path, how, &real);
+    if (e == 0) *file = std::make_unique<ProfiledFile>(std::move(real), &profile);
+    return e;
+  }
+  int List(const std::string& directory, std::vector<std::string>* names) override {
+    return RealOs().List(directory, names);
+  }
+  std::string Canonical(const std::string& path) override { return RealOs().Canonical(path); }
+  int Remove(const std::string& path) override { return RealOs().Remove(path); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return RealOs().Rename(from, to);
+  }
+  int Replace(const std::string& from, const std::string& to) override {
+    return RealOs().Replace(from, to);
+  }
+  int64_t Now() override { return RealOs().Now(); }
+  uint64_t Ticks() override { return RealOs().Ticks(); }
+  void Sleep(uint32_t hundredths) override { RealOs().Sleep(hundredths); }
+};
+
+// ---------------------------------------------------------------------------------
 // QDB
 
 struct QdbFiles {
@@ -100,13 +175,28 @@ double QdbSingleCommits(QdbFiles& files) {
   files.Fresh();
   FileInstance p(files.passwords);
   if (int e = qdb::Open(p, 0x42)) Fail("OPEN", e);
+  ProfiledOs os;
+  SetOs(&os);  // files opened before keep the real one: the next open is profiled
+  FileInstance q(files.passwords);
+  if (int e = qdb::Close(p)) Fail("CLOSE", e);
+  if (int e = qdb::Open(q, 0x42)) Fail("OPEN", e);
+  os.profile = {};
   int n = 0;
   auto start = Clock::now();
   while (Seconds(start) < g_seconds) {
-    FillPassword(p, n++);
-    if (int e = qdb::Add(p)) Fail("ADD", e);
+    FillPassword(q, n++);
+    if (int e = qdb::Add(q)) Fail("ADD", e);
   }
-  return n / Seconds(start);
+  double seconds = Seconds(start);
+  const IoProfile& io = os.profile;
+  std::printf("%-42s %10.2f writes %6.2f flushes %6.0f bytes per commit\n", "QDB commit profile",
+              double(io.writes) / n, double(io.flushes) / n, double(io.bytes) / n);
+  std::printf("%-42s flushes %4.1f %%, writes %4.1f %%, the rest %4.1f %%\n", "QDB commit time",
+              100 * io.flush_seconds / seconds, 100 * io.write_seconds / seconds,
+              100 * (seconds - io.flush_seconds - io.write_seconds) / seconds);
+  if (int e = qdb::Close(q)) Fail("CLOSE", e);
+  SetOs(nullptr);
+  return n / seconds;
 }
 
 double QdbTwoFileCommits(QdbFiles& files) {
@@ -368,6 +458,7 @@ Mixed SqliteMixed(const char* journal, int readers) {
 int Main(int argc, char** argv) {
   g_dir = argc > 1 ? argv[1] : "/tmp/keyvora-bench";
   if (argc > 2) g_seconds = std::atof(argv[2]);
+  bool single_only = argc > 3 && std::string(argv[3]) == "single";
   std::filesystem::create_directories(g_dir);
   qdb::SetControlFileName(g_dir + "/fleetway.tcf");
   QdbFiles files;
@@ -389,6 +480,14 @@ int Main(int argc, char** argv) {
   for (const Row& row : single)
     std::printf("%-42s %10.0f /s  %5.2f of raw  QDB/this %5.2f\n", row.what, row.value,
                 row.value / raw, single[0].value / row.value);
+  // Two flushes are the least a commit that must survive a power cut needs here (pages,
+  // then the header that names them): half the raw rate is the ceiling.
+  std::printf(
+      "QDB single-record commits: %.2f of raw (%.0f %% of the two-flush ceiling), "
+      "%.2f x SQLite WAL, %.2f x SQLite DELETE\n",
+      single[0].value / raw, 100 * single[0].value / (raw / 2), single[0].value / single[1].value,
+      single[0].value / single[2].value);
+  if (single_only) return 0;
   std::printf("%-42s %10.0f /s\n", "QDB transaction over two files", QdbTwoFileCommits(files));
 
   std::printf("\nOne transaction of 1,000 records\n");

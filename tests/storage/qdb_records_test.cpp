@@ -613,6 +613,25 @@ TEST_F(Faults, APowerCutAnywhereBetweenCommitsAndTheCloseLosesNothingCommitted) 
   }
 }
 
+// A commit writes its pages home in runs of adjacent blocks: a transaction that fills a
+// new file with many pages writes them with a handful of writes besides the area and the
+// header.
+TEST_F(Faults, AdjacentPagesGoHomeInOneWrite) {
+  FileInstance& p = Start(0);
+  ASSERT_EQ(qdb::LockFile(p, 1), 0);
+  ASSERT_EQ(qdb::BeginTransaction(p), 0);
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(Add(p, "s" + std::to_string(i)), 0);
+  uint64_t writes = os.writes;
+  ASSERT_EQ(qdb::CommitTransaction(p), 0);
+  ASSERT_EQ(qdb::UnlockFile(p), 0);
+  qdb::TreeFacts facts;
+  EXPECT_EQ(qdb::VerifyFile(*qdb::TableFile(p), &facts), "");
+  EXPECT_GT(facts.pages, 30u);
+  // One run per size class that the pages use, at most.
+  EXPECT_LE(os.writes - writes, 2u + 8u);
+}
+
 // Between commits the header at offset 0 names the last commit's area and the file keeps
 // its length (its pages at home are flushed by the next commit); the last close closes
 // the area and cuts the file, so a file at rest looks as if each commit had closed it.
