@@ -23,11 +23,7 @@ FormSave InsertRecord(const FileDeclaration& file, const std::vector<KeyCaption>
     const KeyDeclaration* key = CollidingKey(file);
     RestoreState();
     if (key) {
-      std::string caption(key->name);
-      for (const KeyCaption& k : key_captions) {
-        if (k.key == key) caption = k.caption;
-      }
-      (void)StandardMessage(Msg::kDuplicateKey, caption);
+      (void)StandardMessage(Msg::kDuplicateKey, KeyCaptionOf(*key, key_captions));
       return FormSave::kStay;
     }
   }
@@ -35,9 +31,10 @@ FormSave InsertRecord(const FileDeclaration& file, const std::vector<KeyCaption>
   return FormSave::kStay;
 }
 
-FormSave ChangeRecord(const FileDeclaration& file, const RecordAsRead& as_read) {
+FormSave ChangeRecord(const FileDeclaration& file, const RecordAsRead& as_read,
+                      const std::vector<KeyCaption>& key_captions) {
   for (;;) {
-    switch (IntegrityUpdate(file, as_read)) {
+    switch (IntegrityUpdate(file, as_read, key_captions)) {
       case kIntegrityDone:
         return FormSave::kSaved;
       case kIntegrityDuplicateKey:
@@ -66,7 +63,21 @@ FormSave SaveFormRecord(const FileDeclaration& file, int32_t request, const Reco
                         const std::vector<KeyCaption>& key_captions) {
   assert(request == REQUEST::Insert || request == REQUEST::Change);
   return request == REQUEST::Insert ? InsertRecord(file, key_captions)
-                                    : ChangeRecord(file, as_read);
+                                    : ChangeRecord(file, as_read, key_captions);
+}
+
+void FinishFormSave(ProcedureScope& proc, FormSave saved, int first_field) {
+  switch (saved) {
+    case FormSave::kSaved:
+      proc.CloseWith(RESPONSE::Completed);
+      break;
+    case FormSave::kCancelled:
+      proc.CloseWith(RESPONSE::Cancelled);
+      break;
+    case FormSave::kStay:
+      proc.window().Select(first_field);
+      break;
+  }
 }
 
 bool DeleteFormRecord(const FileDeclaration& file) {

@@ -19,15 +19,10 @@
 
 namespace kv {
 
+class ProcedureScope;
+
 // Field `field` (numbered from 1) of the calling thread's record buffer of `file`.
 UseRef FieldRef(const FileDeclaration& file, int field);
-
-// The name message 24 gives a unique key when an insert collides on it; a key the list
-// does not name is shown by its declared name.
-struct KeyCaption {
-  const KeyDeclaration* key;
-  const char* caption;
-};
 
 enum class FormSave {
   kSaved,      // written: the form closes, completed
@@ -36,9 +31,14 @@ enum class FormSave {
 };
 
 // Writes the record in the buffer of `file` for `request` (insert or change). `as_read`
-// is the record as the form read it (the update routine's rename check).
+// is the record as the form read it (the update routine's rename check); a collision on
+// a unique key names it by its caption.
 FormSave SaveFormRecord(const FileDeclaration& file, int32_t request, const RecordAsRead& as_read,
                         const std::vector<KeyCaption>& key_captions = {});
+
+// The form's answer to what SaveFormRecord did: it closes completed or cancelled, or stays
+// open with `first_field` selected for another try.
+void FinishFormSave(ProcedureScope& proc, FormSave saved, int first_field);
 
 // Asks whether the record in the buffer of `file` is to go, and deletes it. True when
 // it was deleted.

@@ -49,21 +49,21 @@ bool Frame(const FileDeclaration& file, const char* operation) {
 }
 
 // Rolls back (when the transaction is still open) and names the key.
-int DuplicateKey(const KeyDeclaration& key) {
+int DuplicateKey(const KeyDeclaration& key, const std::vector<KeyCaption>& captions) {
   Rollback();
-  (void)StandardMessage(Msg::kDuplicateKey, std::string(key.name));
+  (void)StandardMessage(Msg::kDuplicateKey, KeyCaptionOf(key, captions));
   return kIntegrityDuplicateKey;
 }
 
 // A write of `file` failed (the error is current): roll back and say why.
-int WriteFailed(const FileDeclaration& file) {
+int WriteFailed(const FileDeclaration& file, const std::vector<KeyCaption>& captions = {}) {
   if (ErrorCode() == kErrorDuplicateKey) {
     SaveState();
     const KeyDeclaration* key = CollidingKey(file);
     RestoreState();
     if (key) {
       SaveFileError();
-      return DuplicateKey(*key);
+      return DuplicateKey(*key, captions);
     }
   }
   bool changed = ErrorCode() == kErrorChangedByOther;
@@ -132,6 +132,13 @@ int Committed(const FileDeclaration& file, Msg message) {
 
 }  // namespace
 
+std::string KeyCaptionOf(const KeyDeclaration& key, const std::vector<KeyCaption>& captions) {
+  for (const KeyCaption& k : captions) {
+    if (k.key == &key) return k.caption;
+  }
+  return std::string(key.name);
+}
+
 const KeyDeclaration* CollidingKey(const FileDeclaration& file) {
   for (const KeyDeclaration& key : file.keys) {
     if (!(key.attributes & kKeyDuplicates) && Duplicate(file, key)) return &key;
@@ -143,7 +150,8 @@ RecordAsRead TakeRecordAsRead(const FileDeclaration& file) {
   return {&file, Instance(file).record};
 }
 
-int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read) {
+int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read,
+                    const std::vector<KeyCaption>& key_captions) {
   AssertMaintained(file);
   if (!Frame(file, "Update")) return kIntegrityFailed;
   if (IsUsers(file)) {
@@ -155,13 +163,13 @@ int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read) {
       // The password records go first: when they cannot all be moved, the user record
       // has not been written, so the form's next try compares against it as it was read.
       // A name that another user has is refused before any of them is touched.
-      if (const KeyDeclaration* key = CollidingKey(Users)) return DuplicateKey(*key);
+      if (const KeyDeclaration* key = CollidingKey(Users)) return DuplicateKey(*key, key_captions);
       if (ErrorCode()) return ReadFailed(Users);
       if (int result = CarryRename(old_name, new_name)) return result;
     }
   }
   Put(file);
-  if (ErrorCode()) return WriteFailed(file);
+  if (ErrorCode()) return WriteFailed(file, key_captions);
   return Committed(file, Msg::kUpdateError);
 }
 

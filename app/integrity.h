@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "storage/declarations.h"
 
@@ -38,10 +39,19 @@ constexpr int kIntegrityFailed = 1;
 // open so that the person can change the record).
 constexpr int kIntegrityDuplicateKey = 2;
 
+// The name message 24 gives a unique key when a write collides on it; a key the list
+// does not name is shown by its declared name.
+struct KeyCaption {
+  const KeyDeclaration* key;
+  const char* caption;
+};
+std::string KeyCaptionOf(const KeyDeclaration& key, const std::vector<KeyCaption>& captions);
+
 // Writes the record in the buffer of `file` (`Users`, `Passwords` or `TipOfTheDay`)
 // over the record last read. For `Users`, `as_read` must be the user's record as the
 // form read it.
-[[nodiscard]] int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read = {});
+[[nodiscard]] int IntegrityUpdate(const FileDeclaration& file, const RecordAsRead& as_read = {},
+                                  const std::vector<KeyCaption>& key_captions = {});
 
 // The first unique key of `file` whose value in the record buffer belongs to another
 // record (found with DUPLICATE); nullptr when none does (or DUPLICATE failed: the error

@@ -58,17 +58,8 @@ void UpdateUsers() {
         }
         break;
       case EVENT::Completed:
-        switch (SaveFormRecord(Users, request, as_read, {{&Users.keys[0], "Name"}})) {
-          case FormSave::kSaved:
-            proc.CloseWith(RESPONSE::Completed);
-            break;
-          case FormSave::kCancelled:
-            proc.CloseWith(RESPONSE::Cancelled);
-            break;
-          case FormSave::kStay:
-            w.Select(Name);
-            break;
-        }
+        FinishFormSave(proc, SaveFormRecord(Users, request, as_read, {{&Users.keys[0], "Name"}}),
+                       Name);
         break;
     }
   }

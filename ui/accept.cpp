@@ -118,7 +118,9 @@ StdAction Deliver(WindowState& w, QueuedEvent ev, Notes& notes) {
   }
   t_event.event = ev.code;
   t_event.field = ev.field;
-  if (ev.keycode != 0) t_event.keycode = ev.keycode;
+  // A control the person accepted tells which key did it (0: the mouse or a focus
+  // change), so that a Tab out of an entry can be told from a click elsewhere.
+  if (ev.keycode != 0 || ev.has_value) t_event.keycode = ev.keycode;
   return action;
 }
 
@@ -354,6 +356,8 @@ bool InputValue(int window, int field, const std::string& value) {
       int rows = static_cast<int>(control->items.size());
       if (!n || *n < 0 || *n > rows) return false;
       control->selected = static_cast<int>(*n);
+    } else if (control->max_length > 0 && value.size() > size_t(control->max_length)) {
+      control->value = value.substr(0, size_t(control->max_length));
     } else {
       control->value = value;
     }
@@ -402,12 +406,12 @@ bool InputColumnWidth(int window, int field, int column, int units) {
   return true;
 }
 
-bool InputAccepted(int window, int field) {
+bool InputAccepted(int window, int field, int keycode) {
   Core& c = TheCore();
   std::lock_guard lock(c.mu);
   WindowState* w = InputTarget(c, window);
   if (!w) return false;
-  QueuedEvent ev{EVENT::Accepted, field, 0};
+  QueuedEvent ev{EVENT::Accepted, field, keycode};
   if (const ControlState* control = w->Control(field)) {
     if (!Focusable(*w, *control)) return false;
     ev.has_value = true;

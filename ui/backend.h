@@ -188,8 +188,10 @@ bool InputThumb(int window, int field, int position);
 // The person resized column `column` (0-based) of a list to `units` dialog units: the
 // list's format string takes the new width. False for a column that is not resizable.
 bool InputColumnWidth(int window, int field, int column, int units);
-// A control was accepted (button pressed, entry committed, menu item chosen, ...).
-bool InputAccepted(int window, int field);
+// A control was accepted (button pressed, entry committed, menu item chosen, ...);
+// `keycode` is the key that accepted it (Tab, Enter), 0 for the mouse or a focus change.
+// The program reads it with KeyCode() while it handles the accepted control.
+bool InputAccepted(int window, int field, int keycode = 0);
 // A keystroke or mouse code on `field` (0 = the window): an alerted key becomes
 // EVENT:AlertKey, a menu hot key chooses its item. False when nothing took the key (the
 // backend then handles it itself).

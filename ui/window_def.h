@@ -122,8 +122,11 @@ struct ControlDef {
   bool read_only = false;
   bool default_button = false;  // Enter presses it
   bool scroll = false;          // vertical scroll bar (lists, texts, images)
-  FontDef font;                 // face "" = the window's font
-  std::vector<int> alerts;      // key codes alerted on the control
+  // Text (and entry): the most characters it holds. What a person types or pastes beyond
+  // it is not taken (0: no limit of its own; an entry is still held to its picture).
+  int max_length = 0;
+  FontDef font;             // face "" = the window's font
+  std::vector<int> alerts;  // key codes alerted on the control
   // In a definition, the controls inside this one; in an open window every control
   // stands on its own and names its container (ControlSnapshot::parent), so this is empty.
   std::vector<ControlDef> children;

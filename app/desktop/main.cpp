@@ -10,12 +10,14 @@
 
 #include "app/confirm_password.h"
 #include "app/desktop/command_line.h"
+#include "app/display_all.h"
 #include "app/generate_password.h"
 #include "app/main_frame.h"
 #include "app/procedure.h"
 #include "app/procedures.h"
 #include "app/select_users.h"
 #include "app/tips.h"
+#include "app/update_passwords.h"
 #include "app/update_users.h"
 #include "app/windows/generate_password.h"
 #include "app/windows/main_windows.h"
@@ -48,6 +50,33 @@ void AskPassword() {
   (void)kv::CallProcedure(kv::ConfirmPassword);
 }
 
+// A sample record in the password buffer, as the password list hands it to the form and
+// the full display.
+void SampleRecord() {
+  kv::FileInstance& p = kv::Instance(kv::Passwords);
+  kv::ClearRecord(p);
+  kv::SetStringField(kv::Instance(kv::Users), kv::users_field::kName, "ann");
+  kv::SetStringField(p, kv::passwords_field::kUser, "ann");
+  kv::SetStringField(p, kv::passwords_field::kService, "Online banking");
+  kv::SetStringField(p, kv::passwords_field::kUrl, "https://bank.example.com/login");
+  kv::SetStringField(p, kv::passwords_field::kName, "ann.smith");
+  kv::SetStringField(p, kv::passwords_field::kPassword, "Kt7-mWq2-Zp");
+  kv::SetStringField(p, kv::passwords_field::kConfirmPassword, "Kt7-mWq2-Zp");
+  kv::SetMemo(p, 1, "Customer number 4471 0923.\nSecurity question: first school.");
+  kv::SetMemo(p, 2, "Added March  2, 2026  7:41PM");
+}
+
+// The password form as the password list opens it to change a record.
+void ChangePassword() {
+  SampleRecord();
+  (void)kv::CallProcedure(kv::UpdatePasswords, kv::REQUEST::Change);
+}
+
+void ShowRecord() {
+  SampleRecord();
+  (void)kv::CallProcedure(kv::DisplayAll);
+}
+
 // Windows a screenshot may show alone.
 struct ShownAlone {
   const char* name;
@@ -59,7 +88,9 @@ constexpr ShownAlone kShownAlone[] = {{"GeneratePassword", kv::GeneratePassword}
                                       {"UpdateTips", AddTip},
                                       {"UpdateUsers", AddUser},
                                       {"ConfirmPassword", AskPassword},
-                                      {"SelectUsers", kv::SelectUsers}};
+                                      {"SelectUsers", kv::SelectUsers},
+                                      {"UpdatePasswords", ChangePassword},
+                                      {"DisplayAll", ShowRecord}};
 
 // What the program runs: its body, or for a screenshot of a window that no menu opens
 // (KEYVORA_SCREENSHOT_PROCEDURE) the runtime's start-up and that window's procedure alone.

@@ -20,6 +20,7 @@
 #include "storage/file_access.h"
 #include "storage/file_instance.h"
 #include "tests/app/integrity_fixture.h"
+#include "tests/app/shown_boxes.h"
 #include "ui/headless/driver.h"
 
 namespace kv {
@@ -102,17 +103,7 @@ class UserFormTest : public testing::DataDirectory {
     EXPECT_TRUE(d().WaitIdle());
     return d().Find("UPDATEUSERS$QUICKWINDOW");
   }
-  // Message boxes shown so far as "caption: text".
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> out;
-    for (const Request& r : d().Shown()) {
-      std::string text;
-      for (const std::string& line : r.lines)
-        text += (text.empty() ? "" : "|") + line;
-      out.push_back(r.caption + ": " + text);
-    }
-    return out;
-  }
+  std::vector<std::string> Boxes() { return testing::ShownBoxes(d()); }
   Driver& d() { return *driver_; }
   // A new run: the driver of the last one is done with.
   void Restart() { driver_ = std::make_unique<Driver>(); }

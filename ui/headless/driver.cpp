@@ -113,7 +113,7 @@ void HeadlessBackend::DefaultKey(int window, int field, int keycode) {
                     c->kind == ControlKind::kSpin);
   if (key == KEY::Enter && !(keycode & KEY::ModifierMask)) {
     if (c && TakesInput(c->kind)) {
-      InputAccepted(window, field);
+      InputAccepted(window, field, keycode);
       return;
     }
     for (const ControlSnapshot& b : w.controls) {
@@ -126,8 +126,8 @@ void HeadlessBackend::DefaultKey(int window, int field, int keycode) {
     return;
   }
   if (key == KEY::Tab) {
-    if (c && TakesInput(c->kind)) InputAccepted(window, field);
-    // The focus moves to the next control that takes it, wrapping around.
+    // The focus moves to the next control that takes it, wrapping around; then the control
+    // left is accepted, so that where the program sends the focus on it stays.
     size_t n = w.controls.size();
     size_t from = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -137,6 +137,7 @@ void HeadlessBackend::DefaultKey(int window, int field, int keycode) {
       const ControlSnapshot& next = w.controls[(from + k) % n];
       if (InputFocus(window, next.field)) break;
     }
+    if (c && TakesInput(c->kind)) InputAccepted(window, field, keycode);
     return;
   }
   if (key == KEY::Space && c && !(keycode & KEY::ModifierMask) &&

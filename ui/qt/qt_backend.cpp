@@ -501,6 +501,15 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
       int field = view->FieldOf(widget);
       if (field < 0) return false;
       if (InputKey(id, field, code)) return true;
+      if (code == KEY::Tab && field > 0 &&
+          (view->KindOf(field) == ControlKind::kEntry ||
+           view->KindOf(field) == ControlKind::kText)) {
+        // Tab accepts the entry or text it leaves, changed or not, and says so (the
+        // program may send the focus elsewhere); Qt then moves the focus on.
+        widget->setProperty("kv_dirty", false);
+        InputAccepted(id, field, code);
+        return false;
+      }
       if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
         return EditAction(widget,
                           key->matches(QKeySequence::Cut) ? StdAction::kCut : StdAction::kCopy);

@@ -410,6 +410,7 @@ QWidget* WindowView::MakeControl(const WindowSnapshot& s, size_t index, QWidget*
       }
       case ControlKind::kText: {
         auto* t = new QPlainTextEdit(parent);
+        t->setTabChangesFocus(true);  // Tab moves on, as out of every other field
         connect(t, &QPlainTextEdit::textChanged, this, [this, window, field, t] {
           if (applying()) return;
           t->setProperty("kv_dirty", true);
