@@ -53,8 +53,6 @@
 namespace kv::qdb {
 namespace {
 
-constexpr size_t kCachedPagesKept = 4096;
-
 void CollectBlocks(FileObject& file, Page& page, std::vector<int32_t>* blocks) {
   if (page.block >= 0) blocks->push_back(page.block);
   if (page.IsLeaf()) return;
@@ -155,18 +153,6 @@ void FileObject::CloseRegionGaps() {
   }
 }
 
-void FileObject::EvictClean() {
-  if (CachedPages() <= kCachedPagesKept) return;
-  for (auto& bucket : cache_) {
-    for (auto it = bucket.begin(); it != bucket.end();) {
-      if (!it->second.dirty && it->second.IsLeaf() && it->first != header_.root)
-        it = bucket.erase(it);
-      else
-        ++it;
-    }
-  }
-}
-
 int FileObject::Commit() {
   if (!Dirty()) {
     ChangesKept();
@@ -202,6 +188,7 @@ int FileObject::Commit() {
 int FileObject::CommitFirstPhase() {
   assert(writable_ && !staged_.first_done);
   FlushCounts();
+  ChargeChanged();
   if (!Dirty()) return 0;
   // The state that this commit's header at offset 0 falls back on must be readable from
   // home once the first flush is done: the pages of an area still named there go home.
@@ -342,7 +329,6 @@ int FileObject::CommitSecondPhase() {
   dirty_.clear();
   st.pages.clear();
   st.placed.clear();
-  EvictClean();
   return 0;
 }
 

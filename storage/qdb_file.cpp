@@ -162,23 +162,34 @@ int FileObject::RefreshHeader(bool* took_over) {
     return kErrorInvalidDataFile;
   if (header_loaded_ && disk.change_counter <= disk_header_.change_counter) return 0;
 
-  AdoptHeader(disk);
+  // The next commit after the state this program holds, with its area named: the pages
+  // it changed are exactly those in the area, and only they leave the cache. After more
+  // than one commit, or one whose area is closed, every page may have changed.
+  bool next_commit = header_loaded_ && !Dirty() && disk.commit_start != disk.commit_end &&
+                     disk.change_counter == disk_header_.change_counter + 1;
+  AdoptHeader(disk, next_commit);
   header_loaded_ = true;
   if (took_over) *took_over = true;
-  // An unfinished commit: the copies in the commit area are the current pages.
+  // An unfinished commit: the copies in the commit area are the current pages. A walk
+  // that stops before the area's end may have missed some: then no cached page is kept.
+  auto incomplete = [&](int error) {
+    if (next_commit) DropCache();
+    return error;
+  };
   uint64_t at = disk.commit_start;
   while (at < disk.commit_end) {
     uint8_t block[kBlockSize];
-    if (int error = ReadBlocks(at, block, kBlockSize, &got)) return error;
+    if (int error = ReadBlocks(at, block, kBlockSize, &got)) return incomplete(error);
     if (got < kBlockSize) break;
     uint32_t home = GetLe32(block);
     uint32_t size = GetLe16(block + 4);
     if (size == 0) break;
     if (home == 0) {
       uint8_t copy[kHeaderSize];
-      if (int error = ReadBlocks(at, copy, kHeaderSize, &got)) return error;
+      if (int error = ReadBlocks(at, copy, kHeaderSize, &got)) return incomplete(error);
       Header newer;
-      if (got != kHeaderSize || !HeaderFault(copy, file_size).empty()) return kErrorInvalidDataFile;
+      if (got != kHeaderSize || !HeaderFault(copy, file_size).empty())
+        return incomplete(kErrorInvalidDataFile);
       if (DecodeHeader(copy, &newer)) {
         newer.commit_start = disk.commit_start;
         newer.commit_end = disk.commit_end;
@@ -186,10 +197,13 @@ int FileObject::RefreshHeader(bool* took_over) {
         committed_header_ = newer;
       }
     } else if (home >= kHeaderSize) {
-      moved_[int32_t((home - kHeaderSize) / kBlockSize)] = uint32_t(at);
+      int32_t block = int32_t((home - kHeaderSize) / kBlockSize);
+      moved_[block] = uint32_t(at);
+      if (next_commit) Erase(block);
     }
     at += RoundUpToBlock(size);
   }
+  if (at < disk.commit_end) incomplete(0);
   // This program's own second phase wrote the area's pages home: they are read there.
   if (AreaAtHome()) moved_.clear();
   return 0;
@@ -200,44 +214,6 @@ bool FileObject::NeverWrittenBlock(int32_t block) {
   size_t got = 0;
   if (os_->Read(BlockOffset(block), raw, kBlockSize, &got) != 0) return false;
   return AllZero(raw, got);
-}
-
-std::map<int32_t, Page>& FileObject::Bucket(int32_t block) {
-  return cache_[uint32_t(block) % kBuckets];
-}
-
-Page* FileObject::Find(int32_t block) {
-  auto& bucket = Bucket(block);
-  auto it = bucket.find(block);
-  return it == bucket.end() ? nullptr : &it->second;
-}
-
-Page& FileObject::Insert(int32_t block) {
-  Page& page = Bucket(block)[block];
-  page.block = block;
-  return page;
-}
-
-void FileObject::Erase(int32_t block) {
-  Bucket(block).erase(block);
-  dirty_.erase(block);
-}
-
-void FileObject::Rekey(Page& page, int32_t block) {
-  int32_t old = page.block;
-  auto node = Bucket(old).extract(old);
-  assert(!node.empty() && &node.mapped() == &page);
-  node.key() = block;
-  page.block = block;
-  Bucket(block).insert(std::move(node));
-  if (dirty_.erase(old)) dirty_.insert(block);
-}
-
-size_t FileObject::CachedPages() const {
-  size_t n = 0;
-  for (const auto& bucket : cache_)
-    n += bucket.size();
-  return n;
 }
 
 Page& FileObject::Root() {
@@ -255,7 +231,10 @@ uint64_t FileObject::StoredOffset(int32_t block) const {
 }
 
 Page& FileObject::Load(int32_t block) {
-  if (Page* page = Find(block)) return *page;
+  if (Page* page = Find(block)) {
+    page->used = ++use_clock_;
+    return *page;
+  }
   int size_class = header_.ClassOf(block);
   if (size_class == 0) InternalError(kLinePageOutOfPlace);
   uint64_t offset = StoredOffset(block);
@@ -267,6 +246,7 @@ Page& FileObject::Load(int32_t block) {
   if (GetLe32(stored.data()) != BlockOffset(block)) InternalError(kLinePageOutOfPlace);
   Page& page = Insert(block);
   DecodePage(stored.data(), length, &page);
+  Charge(page);
   return page;
 }
 
@@ -280,7 +260,8 @@ Page& FileObject::NewPage(uint8_t level) {
 
 void FileObject::MarkDirty(Page& page) {
   if (!writable_) InternalError(kLineReadOnlyWrite);
-  if (page.dirty) return;  // a dirty page is in `dirty_` under its block number
+  touched_.push_back(page.block);  // counted again when the operation ends
+  if (page.dirty) return;          // a dirty page is in `dirty_` under its block number
   page.dirty = true;
   dirty_.insert(page.block);
 }
@@ -291,11 +272,10 @@ void FileObject::FreePage(Page& page) {
   Erase(block);
 }
 
-void FileObject::AdoptHeader(const Header& header) {
+void FileObject::AdoptHeader(const Header& header, bool keep_pages) {
   ChangesForgotten();
   abandoned_area_ = false;
-  for (auto& bucket : cache_)
-    bucket.clear();
+  if (!keep_pages) DropCache();
   dirty_.clear();
   header_dirty_ = false;
   moved_.clear();
@@ -307,8 +287,7 @@ void FileObject::AdoptHeader(const Header& header) {
 
 void FileObject::Rollback() {
   ChangesForgotten();
-  for (auto& bucket : cache_)
-    bucket.clear();
+  DropCache();
   dirty_.clear();
   header_dirty_ = false;
   occupancy_known_ = false;

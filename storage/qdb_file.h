@@ -7,10 +7,12 @@
 // reads are deciphered in place when the whole length came back; writes are enciphered
 // in place, written, and deciphered again so the caller's buffer holds plain bytes.
 //
-// The page cache is a hash table of 100 buckets keyed by block number (each bucket an
-// ordered map, so page addresses stay put while a page changes its block number).
-// Pages made in memory get provisional negative block numbers, counting down from -1,
-// until a commit places them (qdb_commit.cpp).
+// The page cache is a hash table keyed by block number whose pages keep their addresses
+// while they change block number (qdb_cache.cpp). Its memory has one budget in bytes,
+// for readers and writers alike: after every operation, clean pages beyond it are
+// dropped, least recently used first and leaves before inner pages; changed pages stay
+// until they are committed or forgotten. Pages made in memory get provisional negative
+// block numbers, counting down from -1, until a commit places them (qdb_commit.cpp).
 //
 // Locking between programs and the commit states are drawn in qdb_lock.h.
 #pragma once
@@ -22,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/cipher.h"
@@ -62,8 +65,10 @@ class FileObject {
   [[nodiscard]] int WriteStored(uint64_t offset, const uint8_t* buffer, size_t length);
 
   // Reads the header at offset 0 and takes it over when its change counter grew
-  // (then pages of an unfinished commit are found in the commit area). 36 when the
-  // header is short or lacks the magic. `*took_over`: whether the header was taken over.
+  // (then pages of an unfinished commit are found in the commit area). The cached pages
+  // go with the old header, except after exactly one commit whose area is named: then
+  // only the pages that area lists. 36 when the header is short or lacks the magic.
+  // `*took_over`: whether the header was taken over.
   [[nodiscard]] int RefreshHeader(bool* took_over = nullptr);
   Header& header() { return header_; }
   void MarkHeaderDirty() { header_dirty_ = true; }
@@ -132,7 +137,14 @@ class FileObject {
   uint16_t station() const { return station_; }
   bool CheckInvariants() const;
 
-  size_t CachedPages() const;
+  size_t CachedPages() const { return cache_.size(); }
+  // The memory the page cache counts for its pages (decoded records and slots).
+  size_t CachedBytes() const { return cached_bytes_; }
+  // The page cache budget of every file object, in bytes.
+  static void SetPageCacheBudget(size_t bytes);
+  static size_t PageCacheBudget();
+  // Whether the page of `block` is in the cache (tests).
+  bool Cached(int32_t block) { return Find(block) != nullptr; }
 
   // Count records (qdb_counts.h): changes wait here, summed per count record key, until
   // FlushCounts writes them into the tree at the start of a commit's first phase.
@@ -158,8 +170,9 @@ class FileObject {
 
   // The block reads as zeros (or lies past the end): it was never written.
   bool NeverWrittenBlock(int32_t block);
-  // Takes `header` as the file's state on disk: drops every cached and pending page.
-  void AdoptHeader(const Header& header);
+  // Takes `header` as the file's state on disk: drops every pending page, and every
+  // cached one unless `keep_pages` (the caller drops the ones that changed).
+  void AdoptHeader(const Header& header, bool keep_pages = false);
   // The end of the uncommitted changes: forgotten (every `undo` runs) or kept.
   void ChangesForgotten();
   void ChangesKept() { on_forget_.clear(); }
@@ -169,7 +182,15 @@ class FileObject {
   Page& Insert(int32_t block);
   void Erase(int32_t block);
   void Rekey(Page& page, int32_t block);
-  std::map<int32_t, Page>& Bucket(int32_t block);
+  void DropCache();
+  // Counts the memory of `page` again (after it was read or changed).
+  void Charge(Page& page);
+  // Counts the pages changed since the last count again (they may have grown): the ones
+  // an operation touched at its end, every changed page when a commit begins.
+  void ChargeTouched();
+  void ChargeChanged();
+  // Drops clean pages, least recently used first, while the cache is over its budget.
+  void EvictOverBudget();
 
   // Commit helpers (qdb_commit.cpp).
   // The pages of the commit area named at offset 0 are at home (written, maybe not yet
@@ -187,7 +208,6 @@ class FileObject {
   int32_t Allocate(int size_class);
   void Relocate(Page& page, int32_t block);
   void CloseRegionGaps();
-  void EvictClean();
 
   // Lock helpers (qdb_lock.cpp).
   [[nodiscard]] int TakeReaderLock();
@@ -239,8 +259,11 @@ class FileObject {
   bool abandoned_area_ = false;
   std::map<int32_t, uint32_t> moved_;  // home block -> file offset in the commit area
 
-  static constexpr int kBuckets = 100;
-  std::array<std::map<int32_t, Page>, kBuckets> cache_;
+  std::unordered_map<int32_t, Page> cache_;
+  size_t cached_bytes_ = 0;
+  size_t next_eviction_ = 0;      // while changed pages hold the cache over its budget
+  std::vector<int32_t> touched_;  // pages marked changed since they were last counted
+  uint64_t use_clock_ = 0;
   std::set<int32_t> dirty_;
   int32_t next_provisional_ = -1;
 

@@ -135,7 +135,7 @@ int FileObject::BeginOperation(bool write) {
   // a transaction, or deferred changes keeping the writer lock), no other program can
   // have committed: the header in memory is the one on disk.
   bool took_over = false;
-  if (!header_current_) {
+  if (!header_current_ || !header_loaded_) {
     if (int e = RefreshHeader(&took_over)) {
       (void)EndOperation();
       return e;
@@ -156,10 +156,12 @@ int FileObject::BeginOperation(bool write) {
 
 int FileObject::EndOperation() {
   assert(CheckInvariants());
+  ChargeTouched();
   int error = deferred_ ? 0 : Commit();
   bool keep = lock_state_ == LockState::kHeld || lock_state_ == LockState::kNone ||
               (lock_state_ == LockState::kWriter && deferred_ && Dirty());
   if (!keep) (void)ReleaseLock();
+  EvictOverBudget();
   return error;
 }
 

@@ -45,6 +45,9 @@ struct Page {
   std::string bytes;
   std::vector<PageSlot> slots;
   uint32_t uncoded = 13;
+  // Page cache bookkeeping (qdb_cache.cpp): the last use, and the memory counted for it.
+  uint64_t used = 0;
+  size_t charged = 0;
 
   size_t Count() const { return slots.size(); }
   bool IsLeaf() const { return level == 0; }

@@ -9,6 +9,7 @@
 #include "storage/declarations.h"
 #include "storage/qdb_definition.h"
 #include "storage/qdb_file.h"
+#include "storage/qdb_transaction.h"
 #include "storage/qdb_verify.h"
 #include "tests/storage/storage_fixture.h"
 
@@ -331,6 +332,51 @@ TEST(QdbNames, FindTheDiskFileWithoutRegardToCase) {
   std::string deep = dir + "/" + std::string(143, 'x');
   EXPECT_EQ(qdb::ResolveName(deep, &name), 45);
   std::filesystem::remove_all(dir);
+}
+
+// The page cache keeps to its budget for a reader, and a writer's transaction keeps
+// every page it changed however far they take the cache over it: the transaction commits
+// whole, the file passes the walk, and afterwards the budget holds again.
+TEST_F(MemoryStorage, ThePageCacheKeepsItsBudgetButNeverDropsAChangedPage) {
+  constexpr size_t kBudget = 64 * 1024;
+  size_t budget = FileObject::PageCacheBudget();
+  FileObject::SetPageCacheBudget(kBudget);
+  FileInstance& p = Fresh(Passwords);
+  ASSERT_EQ(qdb::Create(p), 0);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  FileObject& file = *qdb::TableFile(p);
+  auto add = [&](int i) {
+    ClearRecord(p);
+    SetStringField(p, passwords_field::kUser, "ann");
+    SetStringField(p, passwords_field::kService, "service" + std::to_string(i));
+    SetMemo(p, 1, std::string(size_t(i % 7) * 100, 'n'));
+    return qdb::Add(p);
+  };
+  ASSERT_EQ(qdb::LockFile(p, 1), 0);
+  ASSERT_EQ(qdb::BeginTransaction(p), 0);
+  for (int i = 0; i < 600; ++i)
+    ASSERT_EQ(add(i), 0);
+  EXPECT_GT(file.CachedBytes(), 4 * kBudget);  // changed pages, all kept
+  ASSERT_EQ(qdb::CommitTransaction(p), 0);
+  ASSERT_EQ(qdb::UnlockFile(p), 0);
+  EXPECT_EQ(qdb::VerifyFile(file, nullptr), "");
+
+  // A reader over every record and every key stays within the budget after each read.
+  ASSERT_EQ(qdb::Close(p), 0);
+  ASSERT_EQ(qdb::Open(p, 0x40), 0);
+  FileObject& reader = *qdb::TableFile(p);
+  size_t records = 0;
+  for (int key : {qdb::kRecordOrder, 0, 1, 2, 3}) {
+    ASSERT_EQ(qdb::Set(p, key), 0);
+    while (qdb::Next(p) == 0) {
+      EXPECT_LE(reader.CachedBytes(), kBudget);
+      ++records;
+    }
+  }
+  EXPECT_EQ(records, 5u * 600);
+  ASSERT_EQ(qdb::Get(p, 600), 0);
+  EXPECT_EQ(MemoText(p, 1), std::string(599 % 7 * 100, 'n'));
+  FileObject::SetPageCacheBudget(budget);
 }
 
 }  // namespace
