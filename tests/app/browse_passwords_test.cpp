@@ -3,8 +3,8 @@
 // only that user's records in its order; new records belong to the current user; copy
 // buttons and the popups put fields on the clipboard; the clipboard field follows the
 // clipboard; two lists of two users stay apart; a cancelled user switch keeps the user.
-// The record form and the full display are small stand-ins here that write what they
-// are told and note what they were given.
+// The record form and the full display are small stand-ins that write what they are told
+// and note what they were given, except in the last test, which goes through the real ones.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -19,6 +19,7 @@
 #include "app/windows/browse_passwords.h"
 #include "app/windows/main_windows.h"
 #include "app/windows/select_users.h"
+#include "app/windows/update_passwords.h"
 #include "config_sandbox.h"
 #include "integrity_fixture.h"
 #include "runtime/profile.h"
@@ -491,6 +492,60 @@ TEST_F(BrowsePasswordsTest, TheWindowKeepsItsSizeRulesAndItsColumnFormat) {
   w = OpenList(1);
   ASSERT_NE(w, 0);
   EXPECT_EQ(d.Window(w)->Control(F::List)->format, format);
+}
+
+// The real record form and full display, reached through the list: a record inserted in
+// the "N&ame" tab is the current user's and comes back highlighted; a change through
+// Ctrl+Enter writes the new password over it; "Display &All" shows the highlighted one;
+// a delete asks first and the list reads its page again without the record.
+TEST_F(BrowsePasswordsTest, TheRecordFormInsertsChangesAndDeletesThroughTheList) {
+  namespace U = UPDATEPASSWORDS;
+  RegisterProcedures();  // the program's own form and full display
+  Seed();
+  StartFrame();
+  const int w = OpenList(2);  // Bob
+  ASSERT_NE(w, 0);
+  Do(d.ChooseTab(w, F::Sheet, F::NameTab));
+  Do(d.Click(w, F::Insert));
+  int form = d.Find("UPDATEPASSWORDS$QUICKWINDOW");
+  ASSERT_NE(form, 0);
+  for (const auto& [field, text] :
+       std::vector<std::pair<int, std::string>>{{U::Service, "Games"},
+                                                {U::Url, "https://games.example"},
+                                                {U::Name, "b0b"},
+                                                {U::Password, "g4mes"},
+                                                {U::Confirm, "g4mes"}})
+    ASSERT_TRUE(d.Type(form, field, text)) << field;
+  Do(d.Click(form, U::Ok));
+  EXPECT_EQ(d.Find("UPDATEPASSWORDS$QUICKWINDOW"), 0);
+  EXPECT_EQ(Column(w, 2), (Services{"b0b", "bob.b", "bobby"}));
+  EXPECT_EQ(Highlighted(w), "Games");
+
+  Do(d.Key(w, KEY::CtrlEnter, F::List));
+  form = d.Find("UPDATEPASSWORDS$QUICKWINDOW");
+  ASSERT_NE(form, 0);
+  EXPECT_EQ(Trimmed(d.Value(form, U::Service)), "Games");
+  ASSERT_TRUE(d.Type(form, U::Password, "n3w-g4mes"));
+  ASSERT_TRUE(d.Type(form, U::Confirm, "n3w-g4mes"));
+  Do(d.Click(form, U::Ok));
+  EXPECT_EQ(Highlighted(w), "Games");
+  Do(d.Click(w, F::CopyPassword));
+  EXPECT_EQ(d.Clipboard(), "n3w-g4mes");
+
+  d.ScriptPopup(11);  // Display &All
+  Do(d.Key(w, KEY::MouseRight, F::CopyGroup));
+  const int shown = d.Find("DISPLAYALL$WINDOW");
+  ASSERT_NE(shown, 0);
+  ASSERT_TRUE(d.CloseBox(shown));
+  ASSERT_TRUE(d.WaitIdle());
+
+  d.ScriptMessage(BUTTON::Ok);  // the delete question
+  Do(d.Key(w, KEY::Delete, F::List));
+  EXPECT_EQ(Column(w, 2), (Services{"bob.b", "bobby"}));
+
+  Open(Passwords, kOpenReadWriteDenyNone);
+  EXPECT_FALSE(testing::ReadPassword("Bob", "Games"));
+  Close(Passwords);
 }
 
 }  // namespace
