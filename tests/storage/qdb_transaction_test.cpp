@@ -479,62 +479,69 @@ TEST_F(Transactions, AControlFileWhoseCreationFailedIsMadeAgain) {
 TEST_F(Transactions, ACommitOverTwoFilesIsAllOrNothingAtEveryFailure) {
   os.track_flushes = true;
   enum Mode { kCut, kWrite, kFlush };
-  for (Mode mode : {kCut, kWrite, kFlush}) {
-    bool cut = mode == kCut;
-    bool finished = false;
-    for (uint64_t n = 1; !finished; ++n) {
-      SCOPED_TRACE("mode " + std::to_string(mode) + " call " + std::to_string(n));
-      os.Remove("/Kvora_U.QDB");
-      os.Remove("/Kvora_P.QDB");
-      os.Remove("/fleetway.tcf");
-      ASSERT_EQ(qdb::Create(Fresh(Users)), 0);
-      ASSERT_EQ(qdb::Create(Fresh(Passwords)), 0);
-      FileInstance *u, *p;
-      OpenBoth(&u, &p);
-      ASSERT_EQ(AddUser(*u, "old"), 0);
-      ASSERT_EQ(AddPassword(*p, "old", "mail"), 0);
-      ASSERT_EQ(qdb::Close(*u), 0);  // a first transaction leaves its control file behind
-      ASSERT_EQ(qdb::Close(*p), 0);
-      OpenBoth(&u, &p);
-      ASSERT_EQ(qdb::BeginTransaction(*u), 0);
-      ASSERT_EQ(qdb::BeginTransaction(*p), 0);
-      ASSERT_EQ(AddUser(*u, "new"), 0);
-      ASSERT_EQ(qdb::Get(*p, 1), 0);
-      ASSERT_EQ(qdb::Delete(*p), 0);
-      ASSERT_EQ(AddPassword(*p, "new", "mail"), 0);
-      for (int i = 0; i < 30; ++i)
-        ASSERT_EQ(AddPassword(*p, "new", "site" + std::to_string(i)), 0);
-      os.cut_at = cut ? n : 0;
-      os.writes_and_flushes = 0;
-      os.fail_write_at = mode == kWrite ? os.writes + n : 0;
-      os.fail_flush_at = mode == kFlush ? os.flushes + n : 0;
-      int error = qdb::CommitTransaction(*u);
-      bool reached = cut              ? os.writes_and_flushes >= n
-                     : mode == kWrite ? os.writes >= os.fail_write_at
-                                      : os.flushes >= os.fail_flush_at;
-      os.fail_write_at = os.fail_flush_at = 0;
-      finished = !reached;
-      if (finished) {
-        EXPECT_EQ(error, 0);
-      }
-      ASSERT_EQ(qdb::Close(*u), 0);
-      ASSERT_EQ(qdb::Close(*p), 0);
-      if (cut) os.Crash();
-      os.cut_at = 0;
+  // The files start at rest, or with the commit areas of their last commits still named
+  // (pages at home not yet flushed; an undo returns to those areas).
+  for (bool at_rest : {true, false}) {
+    for (Mode mode : {kCut, kWrite, kFlush}) {
+      bool cut = mode == kCut;
+      bool finished = false;
+      for (uint64_t n = 1; !finished; ++n) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + " call " + std::to_string(n) +
+                     (at_rest ? "" : ", areas named"));
+        os.Remove("/Kvora_U.QDB");
+        os.Remove("/Kvora_P.QDB");
+        os.Remove("/fleetway.tcf");
+        ASSERT_EQ(qdb::Create(Fresh(Users)), 0);
+        ASSERT_EQ(qdb::Create(Fresh(Passwords)), 0);
+        FileInstance *u, *p;
+        OpenBoth(&u, &p);
+        ASSERT_EQ(AddUser(*u, "old"), 0);
+        ASSERT_EQ(AddPassword(*p, "old", "mail"), 0);
+        if (at_rest) {
+          ASSERT_EQ(qdb::Close(*u), 0);
+          ASSERT_EQ(qdb::Close(*p), 0);
+          OpenBoth(&u, &p);
+        }
+        ASSERT_EQ(qdb::BeginTransaction(*u), 0);
+        ASSERT_EQ(qdb::BeginTransaction(*p), 0);
+        ASSERT_EQ(AddUser(*u, "new"), 0);
+        ASSERT_EQ(qdb::Get(*p, 1), 0);
+        ASSERT_EQ(qdb::Delete(*p), 0);
+        ASSERT_EQ(AddPassword(*p, "new", "mail"), 0);
+        for (int i = 0; i < 30; ++i)
+          ASSERT_EQ(AddPassword(*p, "new", "site" + std::to_string(i)), 0);
+        os.cut_at = cut ? n : 0;
+        os.writes_and_flushes = 0;
+        os.fail_write_at = mode == kWrite ? os.writes + n : 0;
+        os.fail_flush_at = mode == kFlush ? os.flushes + n : 0;
+        int error = qdb::CommitTransaction(*u);
+        bool reached = cut              ? os.writes_and_flushes >= n
+                       : mode == kWrite ? os.writes >= os.fail_write_at
+                                        : os.flushes >= os.fail_flush_at;
+        os.fail_write_at = os.fail_flush_at = 0;
+        finished = !reached;
+        if (finished) {
+          EXPECT_EQ(error, 0);
+        }
+        ASSERT_EQ(qdb::Close(*u), 0);
+        ASSERT_EQ(qdb::Close(*p), 0);
+        if (cut) os.Crash();
+        os.cut_at = 0;
 
-      std::set<std::string> users, owners;
-      Contents(&users, &owners);
-      bool is_new = users.count("new     ") != 0;
-      std::set<std::string> expected{"old     "};
-      if (is_new) expected.insert("new     ");
-      EXPECT_EQ(users, expected);
-      EXPECT_EQ(owners, std::set<std::string>{is_new ? "new     " : "old     "});
-      // Success exactly when the transaction stands: once every first phase is done and
-      // the control file has let the entry go, a failing second phase is finished by the
-      // next user of the file, and the change is not reported as failed.
-      EXPECT_EQ(error == 0, is_new) << error;
-      if (finished) {
-        EXPECT_GT(n, cut ? 20u : 8u);  // every call of the commit failed once
+        std::set<std::string> users, owners;
+        Contents(&users, &owners);
+        bool is_new = users.count("new     ") != 0;
+        std::set<std::string> expected{"old     "};
+        if (is_new) expected.insert("new     ");
+        EXPECT_EQ(users, expected);
+        EXPECT_EQ(owners, std::set<std::string>{is_new ? "new     " : "old     "});
+        // Success exactly when the transaction stands: once every first phase is done and
+        // the control file has let the entry go, a failing second phase is finished by the
+        // next user of the file, and the change is not reported as failed.
+        EXPECT_EQ(error == 0, is_new) << error;
+        if (finished) {
+          EXPECT_GT(n, cut ? 20u : 8u);  // every call of the commit failed once
+        }
       }
     }
   }
