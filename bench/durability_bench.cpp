@@ -463,8 +463,8 @@ int Main(int argc, char** argv) {
   qdb::SetControlFileName(g_dir + "/fleetway.tcf");
   QdbFiles files;
 
-  double raw = RawRate();
   std::printf("directory %s, %.0f s per measurement\n\n", g_dir.c_str(), g_seconds);
+  double raw = RawRate();
   std::printf("%-42s %10.0f /s\n", "raw pwrite 4 KB + fdatasync", raw);
 
   struct Row {
@@ -477,6 +477,12 @@ int Main(int argc, char** argv) {
       {"SQLite WAL, synchronous=FULL", SqliteSingleCommits("WAL")},
       {"SQLite DELETE, synchronous=FULL", SqliteSingleCommits("DELETE")},
   };
+  // A shared disk's rate drifts: the raw rate is measured again after the commits, and the
+  // shares below are of the mean of both.
+  double raw_after = RawRate();
+  std::printf("%-42s %10.0f /s (mean of before and after: %.0f /s)\n",
+              "raw pwrite 4 KB + fdatasync, again", raw_after, (raw + raw_after) / 2);
+  raw = (raw + raw_after) / 2;
   for (const Row& row : single)
     std::printf("%-42s %10.0f /s  %5.2f of raw  QDB/this %5.2f\n", row.what, row.value,
                 row.value / raw, single[0].value / row.value);
