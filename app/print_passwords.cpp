@@ -81,10 +81,11 @@ class PasswordList {
       PostEvent(EVENT::CloseWindow);
       return;
     }
-    if (!ReadNext() || !OpenReport()) {
+    if (!ReadNext()) {
       PostEvent(EVENT::CloseWindow);
       return;
     }
+    if (!OpenReport()) Fail();
   }
 
   // EVENT:Timer: up to 25 records printed, each followed by the next read.
@@ -92,6 +93,10 @@ class PasswordList {
     if (!has_record_) return;
     for (int32_t n = 0; n < kRecordsPerCycle; ++n) {
       report_.Print(PRINTFIELD::Detail);
+      if (report_.failed()) {  // a page that could not be written: the list is not whole
+        Fail();
+        return;
+      }
       if (!ReadNext()) {
         completed_ = true;
         PostEvent(EVENT::CloseWindow);
@@ -103,14 +108,34 @@ class PasswordList {
   // Once the window has closed: a completed report goes to the preview and, when the
   // person chooses "Print" there, to the printer. True when it went to the preview.
   bool Finish() {
+    if (completed_) {
+      report_.EndPage();
+      if (report_.failed()) failure_ = CurrentError();
+    }
+    if (!failure_.empty()) {
+      (void)Message("The password list could not be made: " + failure_ + ".", "Generating Report",
+                    ICON::Exclamation, BUTTON::Ok);
+      return false;
+    }
     if (!completed_) return false;
-    report_.EndPage();
     if (CallProcedure([this] { ReportPreview(pages_.queue); }) == RESPONSE::Completed)
       report_.Set(PROP::PreviewOff, 1);
     return true;
   }
 
  private:
+  // The error now posted, as the message shows it: "Access Denied (5)".
+  static std::string CurrentError() {
+    return ErrorText() + " (" + std::to_string(ErrorCode()) + ")";
+  }
+
+  // The report cannot go on: what went wrong is said once the window has closed.
+  void Fail() {
+    failure_ = CurrentError();
+    has_record_ = false;
+    PostEvent(EVENT::CloseWindow);
+  }
+
   bool OpenView() {
     const KeyDeclaration* key = PasswordsKey(order_.key);
     if (!key) return false;
@@ -173,7 +198,8 @@ class PasswordList {
   PageQueue pages_;
   Report report_;
   bool has_record_ = false;
-  bool completed_ = false;
+  bool completed_ = false;  // every record read (or the pages read so far)
+  std::string failure_;     // why the report could not be made
   int32_t processed_ = 0;
   int32_t percent_ = 0;
 };

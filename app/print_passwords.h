@@ -14,7 +14,9 @@
 // Failures: a view that cannot be set up says so (standard message 36) and prints
 // nothing, since a list without its filter would hold every user's passwords; a user
 // without records gets no preview; a read that fails other than at the end says so
-// (message 35) and the pages printed so far go to the preview.
+// (message 35) and the pages printed so far go to the preview. A list that cannot be
+// made whole (no printer to lay the pages out for, a page file that cannot be written)
+// says why once the progress window has closed, and shows no preview.
 #pragma once
 
 namespace kv {

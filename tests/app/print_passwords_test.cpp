@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,47 @@ TEST_F(PrintPasswordsTest, NoUserChosenOrNoRecordOfTheUserShowsNothingFurther) {
   EXPECT_EQ(Preview(), 0);
   EXPECT_TRUE(d_.Shown().empty());
   EXPECT_TRUE(pages_dir_.Files().empty());
+  EXPECT_TRUE(device_.Jobs().empty());
+}
+
+// A list that cannot be made whole (no printer to lay the pages out for, page files that
+// cannot be written) says why once the progress window has closed, and shows no preview.
+TEST_F(PrintPasswordsTest, AListThatCannotBeMadeSaysWhyAndShowsNoPreview) {
+  std::vector<PasswordRow> rows;
+  for (int i = 1; i <= 60; ++i)
+    rows.push_back({"Ann", "service" + std::to_string(100 + i), "", "", "pw", ""});
+  testing::SeedPrintData({"Ann"}, rows);
+  StartProgram();
+  struct Case {
+    const char* what;
+    std::function<void(bool)> fault;  // on (true) and off again
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no printer", [this](bool on) { device_.SetAvailable(!on); },
+       "Unexpected error opening printer device (524)"},
+      {"no page file",
+       [this](bool on) { setenv("TMPDIR", on ? "/nonexistent/kv" : pages_dir_.path().c_str(), 1); },
+       "File Not Found (302)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fault(true);
+    const PrintItem& item = PrintItems()[0];
+    testing::ChoosePrint(d_, frame_, item, 1);
+    (void)testing::RunProgress(d_, item);
+    std::optional<Request> box = d_.WaitForRequest();
+    c.fault(false);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(d_.Find(item.progress), 0);
+    EXPECT_EQ(box->caption, "Generating Report");
+    EXPECT_EQ(box->lines, std::vector<std::string>{"The password list could not be made: " +
+                                                   std::string(c.error) + "."});
+    ASSERT_TRUE(d_.AnswerMessage(BUTTON::Ok));
+    ASSERT_TRUE(d_.WaitIdle());
+    EXPECT_EQ(Preview(), 0);
+    EXPECT_TRUE(pages_dir_.Files().empty());
+  }
   EXPECT_TRUE(device_.Jobs().empty());
 }
 
