@@ -1,6 +1,7 @@
-// An MDI child that is still open when the frame closes at the end of the run: the frame's
-// widgets take the child's with them, and what the child's procedure changes on its way
-// out (its list's rows, a control's text) must not reach widgets that are gone.
+// An MDI child, or a window with a menu and a status bar, that is still open when the frame
+// closes at the end of the run: the frame's widgets take the window's with them, and what
+// its procedure changes on its way out (its list's rows, a control's text, a menu item,
+// a status zone) must not reach widgets that are gone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -42,6 +43,34 @@ const WindowDef kChild{
 
 bool g_child_closed = false;
 
+// A window of its own with a menu and a status bar, as the report preview is one.
+const WindowDef kDialog{
+    .name = "QTMENUDIALOG$WINDOW",
+    .caption = "Menu Dialog",
+    .at = {0, 0, 120, 60},
+    .status_zones = {-1, 60},
+    .menu = {MenuDef{.text = "&View", .field = 1, .items = {MenuDef{.text = "&Next", .field = 2}}}},
+    .controls = {ControlDef{
+        .kind = ControlKind::kButton, .field = 3, .text = "Cl&ose", .at = {40, 20, 40, 14}}},
+};
+
+bool g_dialog_closed = false;
+
+void MenuDialog() {
+  ProcedureScope proc("QtMenuDialog");
+  if (!proc.Open(kDialog)) return;
+  Window& w = proc.window();
+  while (w.Accept()) {
+    if (Event() == EVENT::CloseWindow) {
+      // The way out changes the menu and the status bar, as the preview's drawing does.
+      w.Set(2, PROP::Text, "&Closed");
+      w.Disable(2);
+      w.Set(0, PROP::StatusText, "Closed", 2);
+      g_dialog_closed = true;
+    }
+  }
+}
+
 void ListChild() {
   ProcedureScope proc("QtListChild");
   if (!proc.Open(kChild)) return;
@@ -66,27 +95,38 @@ int WindowNamed(const std::string& name) {
   return 0;
 }
 
-TEST(QtMdiChild, AChildOpenAtTheEndClosesAfterTheFrameWithoutHarm) {
+// Starts `procedure` from File > Passwords, waits for its window `name` on the screen,
+// then ends the run while it is open: the frame closes first.
+void CloseTheFrameWhileOpen(Procedure procedure, const std::string& name) {
   (void)testing::kConfigSandboxInstalled;
   RegisterMainWindows();
   SetStartupFileCheck([] { return false; }, {});
-  SetMenuProcedure(MAINMENU::Passwords, {ListChild, 50000});
+  SetMenuProcedure(MAINMENU::Passwords, {std::move(procedure), 50000});
   auto backend = std::make_unique<QtBackend>();
   Begin(backend.get(), ProgramBody);
   ASSERT_TRUE(RunUntil([&] { return backend->Frame() != nullptr; }));
   ASSERT_TRUE(InputAccepted(WindowNamed("MAIN$APPFRAME"), MAINMENU::Passwords));
   ASSERT_TRUE(RunUntil([&] {
-    int child = WindowNamed(kChild.name);
-    return child != 0 && backend->WindowWidget(child) != nullptr;
+    int window = WindowNamed(name);
+    return window != 0 && backend->WindowWidget(window) != nullptr;
   }));
   backend->CloseDown();
   EXPECT_TRUE(RunUntil([] { return !ProgramRunning(); }));
   WaitEnd();
   QApplication::processEvents();
-  EXPECT_TRUE(g_child_closed);
   backend.reset();
   SetMenuProcedure(MAINMENU::Passwords, {});
   SetStartupFileCheck({}, {});
+}
+
+TEST(QtMdiChild, AChildOpenAtTheEndClosesAfterTheFrameWithoutHarm) {
+  CloseTheFrameWhileOpen(ListChild, kChild.name);
+  EXPECT_TRUE(g_child_closed);
+}
+
+TEST(QtMdiChild, ADialogWithAMenuOpenAtTheEndClosesAfterTheFrameWithoutHarm) {
+  CloseTheFrameWhileOpen(MenuDialog, kDialog.name);
+  EXPECT_TRUE(g_dialog_closed);
 }
 
 }  // namespace

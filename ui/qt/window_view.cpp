@@ -649,7 +649,7 @@ void WindowView::SyncWindow(const WindowSnapshot& s) {
   top_->setEnabled(s.enabled);
   ApplyPlacement(s);
   for (size_t i = 0; i < zones_.size() && i < s.status_texts.size(); ++i)
-    zones_[i]->setText(FromProgram(s.status_texts[i]));
+    if (zones_[i]) zones_[i]->setText(FromProgram(s.status_texts[i]));
   if (s.timer > 0) {
     if (!timer_->isActive() || timer_->interval() != s.timer * 10) timer_->start(s.timer * 10);
   } else {
@@ -712,7 +712,7 @@ void WindowView::SyncControl(const WindowSnapshot& s, int field) {
 void WindowView::SyncMenu(const WindowSnapshot& s, int field) {
   const MenuSnapshot* m = s.MenuItem(field);
   auto it = actions_.find(field);
-  if (!m || it == actions_.end()) return;
+  if (!m || it == actions_.end() || !it->second) return;
   it->second->setText(FromProgram(m->text));
   it->second->setEnabled(m->enabled);
   it->second->setStatusTip(FromProgram(m->status));

@@ -88,8 +88,10 @@ class WindowView : public QObject {
   QPointer<QMdiSubWindow> sub_;
   QTimer* timer_ = nullptr;
   Units units_;
-  std::vector<QLabel*> zones_;
-  std::map<int, QAction*> actions_;
+  // Menu actions and status-bar zones go with the window's widgets, which a frame that
+  // closes first takes with it.
+  std::vector<QPointer<QLabel>> zones_;
+  std::map<int, QPointer<QAction>> actions_;
   // By snapshot index. Guarded: an MDI child's widgets go with the frame's when the frame
   // closes first (at the end of the run), while the child's window is still open.
   std::vector<QPointer<QWidget>> controls_;
