@@ -141,6 +141,7 @@ BandPicture RecordBand(const ReportDef& report, const BandDef& band, const BandV
   BandPicture out;
   out.width = sheet(band.at.width);
   out.height = sheet(band.at.height);
+  const int out_defined = out.height;
   for (const ReportControlDef& c : band.controls) {
     int x = sheet(c.at.x), y = sheet(c.at.y), w = sheet(c.at.width), h = sheet(c.at.height);
     if (band.at.width <= 0) out.width = std::max(out.width, x + w);
@@ -164,7 +165,11 @@ BandPicture RecordBand(const ReportDef& report, const BandDef& band, const BandV
           out.picture.items.push_back(TextItem(font, c.align, x, y + static_cast<int>(i) * line, w,
                                                line, std::move(lines[i])));
         }
-        out.height = std::max(out.height, y + std::max(h, static_cast<int>(lines.size()) * line));
+        // The band grows by what the lines need beyond the control's box, and keeps the
+        // space the definition leaves below the box.
+        int below = std::max(0, out_defined - (y + h));
+        out.height =
+            std::max(out.height, y + std::max(h, static_cast<int>(lines.size()) * line) + below);
         break;
       }
       case ControlKind::kLine:

@@ -5,7 +5,8 @@
 // the moment it is printed. Text controls are wrapped into single-line runs over their
 // width: lines break between words, and a word wider than the whole line is broken
 // between characters, so that no character is ever left out. The band's height is its
-// defined height, or more when a text control needs more lines than its box holds.
+// defined height, or more when a text control needs more lines than its box holds: then
+// it grows by the lines beyond the box and keeps the space below the box.
 //
 // Cutting: a band taller than an empty page is split at a line boundary. The cut starts
 // at the height that is free and moves up above any text line or image it would go

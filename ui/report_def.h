@@ -9,7 +9,8 @@
 //
 // Controls of a band: prompts (fixed text), strings (a bound variable shown through a
 // picture, or the page number), texts (a bound variable wrapped into lines over the
-// control's width; the band grows to hold them all), lines, boxes and images.
+// control's width; the band grows by what they need beyond the control's box, keeping
+// the space below it), lines, boxes and images.
 #pragma once
 
 #include <cstdint>

@@ -246,6 +246,30 @@ TEST_F(ReportTest, ABandTallerThanAPageIsCutBetweenLinesAndLosesNone) {
   }
 }
 
+TEST_F(ReportTest, ABandGrowsByTheLinesBeyondItsTextBoxAndKeepsTheSpaceBelowIt) {
+  // At 600 units an inch: the band 360 high, the text box from 60 to 180.
+  const ReportDef def{
+      .name = "GROW$REPORT",
+      .font = {.face = "Arial", .size = 10},
+      .bands = {BandDef{.kind = BandKind::kDetail,
+                        .field = 1,
+                        .at = {0, 0, 7500, 600},
+                        .controls = {ReportControlDef{
+                            .kind = ControlKind::kText, .field = 2, .at = {0, 100, 3000, 200}}}}}};
+  const BandDef& band = def.bands[0];
+  std::string note;
+  BandValues values{.value = [&note](int, std::string* raw) {
+    *raw = note;
+    return true;
+  }};
+  int line = device_.LineHeight(ControlFont(def, band.controls[0], 600));
+  ASSERT_LT(line, 120);
+  note = "one line";
+  EXPECT_EQ(RecordBand(def, band, values, device_, 600).height, 360);
+  note = "1\n2\n3\n4\n5";
+  EXPECT_EQ(RecordBand(def, band, values, device_, 600).height, 60 + 5 * line + 180);
+}
+
 // A band that may split at the foot: with room for its defined height (the head and the
 // note's first line) its note goes on at the top of the next page; with less room it
 // moves there whole.
