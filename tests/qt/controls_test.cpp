@@ -163,8 +163,14 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
   QTest::mouseClick(top, Qt::RightButton, {}, QPoint(2, 2));
   ASSERT_TRUE(RunUntil([&] { return IsIdle(); }));
 
+  // An Alt key that nothing on the window takes types no letter into an entry or a text.
+  text->setFocus();
+  QTest::keyClick(text, Qt::Key_Q, Qt::AltModifier);
+  EXPECT_EQ(text->toPlainText().toStdString(), "");
+
   // A person types, checks, chooses and presses OK.
   entry->setFocus();
+  QTest::keyClick(entry, Qt::Key_Q, Qt::AltModifier);
   QTest::keyClicks(entry, "Alexander the Great");  // the picture holds ten characters
   QTest::keyClick(entry, Qt::Key_Tab);
   check->click();

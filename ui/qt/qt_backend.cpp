@@ -518,6 +518,15 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
         InputAccepted(id, field);
         return true;
       }
+      // An Alt key that no prompt, button, tab or menu took (say Alt+P on a tab that hides
+      // "&Password:") types nothing: Qt would put its letter into the entry or text. AltGr
+      // arrives without the Alt modifier and keeps typing.
+      if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier &&
+          !key->text().isEmpty() && key->text().at(0).isPrint() && field > 0 &&
+          (view->KindOf(field) == ControlKind::kEntry ||
+           view->KindOf(field) == ControlKind::kText)) {
+        return true;
+      }
       return false;
     }
     case QEvent::MouseButtonPress:
