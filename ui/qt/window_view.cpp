@@ -159,7 +159,10 @@ WindowView::WindowView(const WindowSnapshot& s, WindowView* frame, WindowView* o
       QWidget* parent = owner ? owner->top() : frame_ ? frame_->top() : nullptr;
       Qt::WindowFlags flags = DialogFlags();
       if (s.maximize_box) flags |= Qt::WindowMaximizeButtonHint;
-      if (s.caption.empty()) flags = Qt::Window | Qt::FramelessWindowHint;
+      // A window without a caption (the splash) has no frame and never takes the keyboard
+      // focus: a person's first keys go to the window they were typing into.
+      if (s.caption.empty())
+        flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
       if (!s.menu.empty() || !s.status_zones.empty()) {
         // A window with a menu bar or a status bar: they go around its client area.
         auto* main = new QMainWindow(parent, flags);
@@ -169,6 +172,7 @@ WindowView::WindowView(const WindowSnapshot& s, WindowView* frame, WindowView* o
       } else {
         top_ = client_ = new QWidget(parent, flags);
       }
+      if (s.caption.empty()) top_->setAttribute(Qt::WA_ShowWithoutActivating);
       if (s.system_modal)
         top_->setWindowModality(Qt::ApplicationModal);
       else if (owner)
