@@ -5,7 +5,7 @@ KEYVORA_PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
   qt6-base-dev libgl-dev
-  xvfb xauth openbox x11-utils xdotool
+  xvfb xauth openbox x11-utils xdotool xclip
   librsvg2-bin dpkg-dev
   poppler-utils
   clang-format
