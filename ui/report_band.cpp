@@ -34,7 +34,13 @@ void WrapParagraph(std::string_view text, int width,
                    const std::function<int(std::string_view)>& measure,
                    std::vector<std::string>* lines) {
   std::string line, blanks;
+  int line_width = 0;    // of `line`
   bool started = false;  // a word has been placed in this paragraph
+  // Measuring the whole line again for every word costs the square of its length. A
+  // line's width is the sum of its pieces' widths but for the little a font's kerning
+  // adds or takes at a join, so a word is measured alone, and the whole line only when the
+  // sum comes within a blank's width of the limit.
+  const int near = std::max(1, measure(" "));
   size_t at = 0;
   while (at < text.size()) {
     size_t end = at;
@@ -47,9 +53,12 @@ void WrapParagraph(std::string_view text, int width,
       blanks.append(token);
       continue;
     }
-    std::string candidate = line + blanks + std::string(token);
-    if (measure(candidate) <= width) {
-      line = std::move(candidate);
+    std::string piece = blanks + std::string(token);
+    int candidate = line_width + measure(piece);
+    if (candidate >= width - near && candidate <= width + near) candidate = measure(line + piece);
+    if (candidate <= width) {
+      line += piece;
+      line_width = candidate;
       blanks.clear();
       started = true;
       continue;
@@ -64,6 +73,7 @@ void WrapParagraph(std::string_view text, int width,
       token.remove_prefix(n);
     }
     line = token;
+    line_width = measure(line);
   }
   lines->push_back(started ? line : std::string());
 }

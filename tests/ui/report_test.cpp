@@ -171,6 +171,31 @@ TEST(WrapText, LinesBreakBetweenWordsAndNoCharacterIsLost) {
     EXPECT_EQ(WrapText(c.text, c.width, measure), c.lines) << c.text;
 }
 
+// A font whose joins are not free: "x" before a blank takes one more. Near the limit the
+// whole line is measured, so no line is wider than its width; and a long paragraph is
+// measured in about its own length, not once per word over the line so far.
+TEST(WrapText, NearTheLimitTheWholeLineIsMeasuredAndLongTextCostsItsLength) {
+  size_t measured = 0;
+  auto measure = [&measured](std::string_view s) {
+    measured += s.size();
+    int width = static_cast<int>(s.size());
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+      width += s[i] == 'x' && s[i + 1] == ' ';
+    return width;
+  };
+  EXPECT_EQ(WrapText("aax bb", 6, measure), (std::vector<std::string>{"aax", "bb"}));
+  EXPECT_EQ(WrapText("aax bb", 7, measure), (std::vector<std::string>{"aax bb"}));
+  std::string text;
+  for (int i = 0; i < 2000; ++i)
+    text += "word" + std::to_string(i) + " ";
+  measured = 0;
+  std::vector<std::string> lines = WrapText(text, 100, measure);
+  for (const std::string& line : lines)
+    EXPECT_LE(measure(line), 100) << line;
+  EXPECT_GT(lines.size(), 100u);
+  EXPECT_LT(measured, 4 * text.size());
+}
+
 TEST_F(ReportTest, PagesBreakWhenABandDoesNotFitAndCarryTheirNumbers) {
   PageQueue pages;
   char name[20];
