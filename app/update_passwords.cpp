@@ -150,6 +150,12 @@ void UpdatePasswords() {
         }
         break;
       }
+      case EVENT::Drop:
+        // The text dragged here (the whole contents of the field it came from, or text
+        // from another program) replaces this field's contents. A drag out of a field
+        // needs nothing of the form: the runtime carries the field's contents.
+        if (EditedFieldOf(Field()) || Field() == Confirm) w.Change(Field(), DropText());
+        break;
       case EVENT::Completed:
         FinishFormSave(proc, SaveFormRecord(Passwords, request, as_read, key_captions), Service);
         break;

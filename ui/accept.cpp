@@ -118,9 +118,10 @@ StdAction Deliver(WindowState& w, QueuedEvent ev, Notes& notes) {
   }
   t_event.event = ev.code;
   t_event.field = ev.field;
+  t_event.drop_text = ev.code == EVENT::Drop ? ev.value : std::string();
   // A control the person accepted tells which key did it (0: the mouse or a focus
   // change), so that a Tab out of an entry can be told from a click elsewhere.
-  if (ev.keycode != 0 || ev.has_value) t_event.keycode = ev.keycode;
+  if (ev.keycode != 0 || (ev.has_value && ev.code == EVENT::Accepted)) t_event.keycode = ev.keycode;
   return action;
 }
 
@@ -283,6 +284,10 @@ void SetKeyCode(int keycode) {
   t_event.keycode = keycode;
 }
 
+std::string DropText() {
+  return t_event.drop_text;
+}
+
 void PostEvent(int event, int field, int thread) {
   Core& c = TheCore();
   std::lock_guard lock(c.mu);
@@ -365,6 +370,54 @@ bool InputValue(int window, int field, const std::string& value) {
   }
   notes.Flush();
   return true;
+}
+
+bool InputReveal(int window, int field, bool on) {
+  Core& c = TheCore();
+  Notes notes;
+  {
+    std::lock_guard lock(c.mu);
+    WindowState* w = InputTarget(c, window);
+    if (!w) return false;
+    ControlState* control = w->Control(field);
+    if (!control || !control->masked || control->disabled || control->hidden) return false;
+    control->revealed = on;
+    notes.Add(Change::kControl, window, field);
+  }
+  notes.Flush();
+  return true;
+}
+
+namespace {
+
+// Queues `ev` to the field it names when the field's control `takes` it.
+template <typename Takes>
+bool QueueToControl(int window, QueuedEvent ev, Takes&& takes) {
+  Core& c = TheCore();
+  std::lock_guard lock(c.mu);
+  WindowState* w = InputTarget(c, window);
+  if (!w) return false;
+  const ControlState* control = w->Control(ev.field);
+  if (!control || !takes(*w, *control)) return false;
+  w->queue.push_back(std::move(ev));
+  c.cv.notify_all();
+  return true;
+}
+
+}  // namespace
+
+bool InputDrag(int window, int field) {
+  return QueueToControl(window, {EVENT::Drag, field, 0},
+                        [](const WindowState&, const ControlState& control) {
+                          return !control.disabled && !control.hidden;
+                        });
+}
+
+bool InputDrop(int window, int field, const std::string& text) {
+  return QueueToControl(window, {EVENT::Drop, field, 0, true, text},
+                        [](const WindowState& w, const ControlState& control) {
+                          return control.drag_drop && Focusable(w, control) && !control.read_only;
+                        });
 }
 
 bool InputThumb(int window, int field, int position) {

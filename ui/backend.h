@@ -112,7 +112,13 @@ struct ControlSnapshot : ControlDef {
   // across); empty when no column of the format has colours, an icon or a tree.
   std::vector<ListCellLook> looks;
   std::vector<std::string> icons;  // list: the icon pictures, icon 1 first (PROP::IconList)
+  bool revealed = false;           // masked entry: the person shows its contents
 };
+
+// What a person sees of a control's contents: a masked entry that is not revealed shows
+// a dot for each character of its contents (trailing blanks not counted).
+std::string ShownText(const ControlSnapshot& c);
+constexpr char kMaskCharacter = '\x95';  // the bullet of Windows-1252
 
 struct MenuSnapshot {
   int field = 0;
@@ -188,6 +194,14 @@ bool InputThumb(int window, int field, int position);
 // The person resized column `column` (0-based) of a list to `units` dialog units: the
 // list's format string takes the new width. False for a column that is not resizable.
 bool InputColumnWidth(int window, int field, int column, int units);
+// The person held or toggled the reveal button of masked entry `field`: its contents show
+// while `on`. No event reaches the program.
+bool InputReveal(int window, int field, bool on);
+// The person started dragging text out of `field`: EVENT:Drag is queued to it.
+bool InputDrag(int window, int field);
+// The person dropped `text` on `field`, a control that takes drops (drag_drop):
+// EVENT:Drop is queued to it, and DropText() gives the text while the program handles it.
+bool InputDrop(int window, int field, const std::string& text);
 // A control was accepted (button pressed, entry committed, menu item chosen, ...);
 // `keycode` is the key that accepted it (Tab, Enter), 0 for the mouse or a focus change.
 // The program reads it with KeyCode() while it handles the accepted control.

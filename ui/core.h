@@ -32,7 +32,7 @@ struct QueuedEvent {
   int field = 0;
   int keycode = 0;
   // An accepted control's contents as they were when the person accepted it (input may
-  // run ahead of the program).
+  // run ahead of the program); for EVENT:Drop, the text dropped.
   bool has_value = false;
   std::string value;
 };
@@ -150,6 +150,7 @@ struct EventRecord {
   int event = 0;
   int field = 0;
   int keycode = 0;
+  std::string drop_text;  // EVENT:Drop: the text dropped
 };
 extern thread_local EventRecord t_event;
 

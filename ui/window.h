@@ -101,6 +101,8 @@ int Event();  // 0 when there is no current event
 int Field();  // the event's field, 0 for window events
 int KeyCode();
 void SetKeyCode(int keycode);
+// The text dropped by the current EVENT:Drop ("" for other events).
+std::string DropText();
 int FocusField();  // the focused field of the thread's current window
 // The running thread's current window id, 0 when none.
 int CurrentWindow();

@@ -125,6 +125,17 @@ struct ControlDef {
   // Text (and entry): the most characters it holds. What a person types or pastes beyond
   // it is not taken (0: no limit of its own; an entry is still held to its picture).
   int max_length = 0;
+  // Entry: shows dots in place of its contents until the person reveals them (a button at
+  // the entry's end, held or toggled). Presentation only: the value, copy, paste and the
+  // use variable are the contents.
+  bool masked = false;
+  // String: estimates the strength of the password in entry `strength_of` as the person
+  // types ("Strength: 52 bits, fair"); presentation only. 0: an ordinary string.
+  int strength_of = 0;
+  // Entry or text: its text can be dragged out (EVENT:Drag), and text a person drops on it
+  // reaches the program as EVENT:Drop (DropText() tells the text) instead of being
+  // inserted by the control itself.
+  bool drag_drop = false;
   FontDef font;             // face "" = the window's font
   std::vector<int> alerts;  // key codes alerted on the control
   // In a definition, the controls inside this one; in an open window every control

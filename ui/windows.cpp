@@ -13,6 +13,7 @@
 #include "ui/core.h"
 #include "ui/list_model.h"
 #include "ui/page_file.h"
+#include "ui/password_strength.h"
 #include "ui/window.h"
 #include "ui/window_errors.h"
 
@@ -228,6 +229,12 @@ void FillSnapshot(const WindowState& w, WindowSnapshot* out) {
   out->controls.clear();
   for (const ControlState& c : w.controls)
     out->controls.push_back(static_cast<const ControlSnapshot&>(c));
+  // A strength line shows the estimate for its entry's contents as they are now.
+  for (ControlSnapshot& c : out->controls) {
+    if (c.strength_of == 0) continue;
+    const ControlSnapshot* entry = out->Control(c.strength_of);
+    c.value = entry ? PasswordStrengthText(entry->value) : std::string();
+  }
 }
 
 void PostNotOpen() {
@@ -237,6 +244,11 @@ void PostNotOpen() {
 }  // namespace detail
 
 using namespace detail;
+
+std::string ShownText(const ControlSnapshot& c) {
+  if (!c.masked || c.revealed) return c.value;
+  return std::string(TrimRight(c.value).size(), kMaskCharacter);
+}
 
 const ControlSnapshot* WindowSnapshot::Control(int field) const {
   for (const ControlSnapshot& c : controls) {

@@ -23,7 +23,8 @@ std::vector<ControlDef> EntryRow(int prompt, const char* text, const char* use, 
                  .field = prompt + 1,
                  .use = use,
                  .picture = picture,
-                 .at = {kEntryX, y, kEntryWidth, 12}},
+                 .at = {kEntryX, y, kEntryWidth, 12},
+                 .drag_drop = true},
       ControlDef{.kind = ControlKind::kButton,
                  .field = prompt + 2,
                  .text = "Paste",
@@ -51,7 +52,8 @@ ControlDef NoteTab(const char* tab, int prompt, const char* text, const char* us
                      .use = use,
                      .at = {12, 36, 248, 100},
                      .scroll = true,
-                     .max_length = max_length},
+                     .max_length = max_length,
+                     .drag_drop = true},
           ControlDef{.kind = ControlKind::kButton,
                      .field = prompt + 2,
                      .text = "Paste",
@@ -74,6 +76,14 @@ std::vector<ControlDef> GeneralTabControls() {
                    EntryRow(PasswordPrompt, "&Password:", "P_:Password", "@s30", "Password", 78)}) {
     controls.insert(controls.end(), row.begin(), row.end());
   }
+  for (ControlDef& c : controls) {
+    if (c.field == Password) c.masked = true;
+  }
+  controls.push_back(ControlDef{.kind = ControlKind::kString,
+                                .field = Strength,
+                                .at = {kEntryX, 92, kEntryWidth, 9},
+                                .strength_of = Password,
+                                .font = {.size = 7}});
   controls.push_back(ControlDef{.kind = ControlKind::kButton,
                                 .field = Generate,
                                 .text = "Gener&ate New Password",
@@ -86,7 +96,9 @@ std::vector<ControlDef> GeneralTabControls() {
                                 .field = Confirm,
                                 .use = "P_:ConfirmPassword",
                                 .picture = "@s30",
-                                .at = {kEntryX, 126, kEntryWidth, 12}});
+                                .at = {kEntryX, 126, kEntryWidth, 12},
+                                .masked = true,
+                                .drag_drop = true});
   return controls;
 }
 

@@ -480,5 +480,60 @@ TEST_F(PasswordFormTest, TheFullDisplayShowsEveryFieldAndWritesNothing) {
   EXPECT_EQ(Stored(), Seeded());
 }
 
+// The notes are multi-line texts that hold 10,000 and 5,000 characters, typed or pasted.
+TEST_F(PasswordFormTest, TheNotesKeepTheirLimitsAndTheirLines) {
+  StartList(REQUEST::Change, "Bank");
+  int form = WaitForm();
+  ASSERT_NE(form, 0);
+  std::string lines;
+  while (lines.size() < 10050)
+    lines += "line " + std::to_string(lines.size()) + "\n";
+  ASSERT_TRUE(d().Type(form, F::Notes, lines));
+  d().SetClipboard(lines);
+  ASSERT_TRUE(d().Click(form, F::PasteMoreNotes));
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(d().Value(form, F::Notes).size(), 10000u);
+  EXPECT_EQ(d().Value(form, F::MoreNotes).size(), 5000u);
+  ASSERT_TRUE(d().Click(form, F::Ok));
+  ASSERT_TRUE(d().WaitEnd());
+  Record stored = Stored()["ann/Bank/ann1"];
+  EXPECT_EQ(stored.notes, lines.substr(0, 10000));
+  EXPECT_EQ(stored.more_notes, lines.substr(0, 5000));
+}
+
+// The password entries show dots (the strength line under the first); what is stored,
+// copied and dragged is the password itself.
+TEST_F(PasswordFormTest, ThePasswordsShowDotsButEverythingElseUsesThePassword) {
+  StartList(REQUEST::Change, "Bank");
+  int form = WaitForm();
+  ASSERT_NE(form, 0);
+  EXPECT_EQ(d().Shown(form, F::Password), std::string(3, kMaskCharacter));
+  EXPECT_EQ(d().Shown(form, F::Confirm), std::string(3, kMaskCharacter));
+  EXPECT_EQ(d().Value(form, F::Strength), "Strength: 15 bits, very weak");
+  ASSERT_TRUE(d().Reveal(form, F::Password, true));
+  EXPECT_EQ(d().Shown(form, F::Password), "pw1");
+  ASSERT_TRUE(d().Click(form, F::CopyPassword));
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(d().Clipboard(), "pw1");
+  // A field dragged onto another replaces its contents; the source keeps its own.
+  ASSERT_TRUE(d().DragText(form, F::Password, F::Notes));
+  ASSERT_TRUE(d().DragText(form, F::Name, F::Url));
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(d().Value(form, F::Notes), "pw1");
+  EXPECT_EQ(d().Value(form, F::Url), "ann1");
+  ASSERT_TRUE(d().Type(form, F::Password, "Kt7-mWq2-Zp!x9#"));
+  ASSERT_TRUE(d().DragText(form, F::Password, F::Confirm));
+  ASSERT_TRUE(d().WaitIdle());
+  EXPECT_EQ(d().Value(form, F::Strength), "Strength: 98 bits, strong");
+  ASSERT_TRUE(d().Click(form, F::Ok));
+  ASSERT_TRUE(d().WaitEnd());
+  EXPECT_EQ(response, RESPONSE::Completed);
+  Record expected = kBank;
+  expected.password = expected.confirm = "Kt7-mWq2-Zp!x9#";
+  expected.notes = "pw1";
+  expected.url = "ann1";
+  EXPECT_EQ(Stored()["ann/Bank/ann1"], expected);
+}
+
 }  // namespace
 }  // namespace kv

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <string>
@@ -189,6 +192,101 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
   for (auto [event, field] : events)
     entry_accepted |= event == EVENT::Accepted && field == 2;
   EXPECT_TRUE(entry_accepted);
+}
+
+// The password controls: a masked entry with its reveal button and the strength line
+// under it, a text that holds ten characters, and a drop that goes to the program.
+TEST(QtControls, PasswordEntriesNotesAndDrops) {
+  const WindowDef def{
+      .name = "PASSWORDS$WINDOW",
+      .caption = "Passwords",
+      .at = {0, 0, 200, 100},
+      .controls =
+          {
+              ControlDef{.kind = ControlKind::kEntry,
+                         .field = 1,
+                         .picture = "@s20",
+                         .at = {4, 4, 120, 12},
+                         .masked = true,
+                         .drag_drop = true},
+              ControlDef{.kind = ControlKind::kString,
+                         .field = 2,
+                         .at = {4, 18, 120, 10},
+                         .strength_of = 1},
+              ControlDef{.kind = ControlKind::kText,
+                         .field = 3,
+                         .at = {4, 30, 120, 40},
+                         .max_length = 10,
+                         .drag_drop = true},
+              ControlDef{.kind = ControlKind::kEntry,
+                         .field = 4,
+                         .picture = "@s20",
+                         .at = {4, 74, 120, 12}},
+          },
+  };
+  QtBackend backend;
+  std::string secret(20, ' ');
+  std::vector<std::string> seen;
+  Begin(&backend, [&] {
+    Window w;
+    ASSERT_TRUE(w.Open(def));
+    w.Use(1, UseRef::String(&secret, 20));
+    while (w.Accept()) {
+      if (Event() == EVENT::Accepted && Field() == 1)
+        seen.push_back("Accepted 1 key " + std::to_string(KeyCode()));
+      if (Event() == EVENT::Drop) {
+        seen.push_back("Drop " + std::to_string(Field()) + " " + DropText());
+        w.Change(Field(), DropText());
+      }
+    }
+  });
+  int id = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    std::vector<int> ids = OpenWindowIds();
+    id = ids.empty() ? 0 : ids.front();
+    return id && backend.ControlWidget(id, 4) && backend.WindowWidget(id)->isVisible();
+  }));
+  auto* entry = qobject_cast<QLineEdit*>(backend.ControlWidget(id, 1));
+  auto* strength = qobject_cast<QLabel*>(backend.ControlWidget(id, 2));
+  auto* text = qobject_cast<QPlainTextEdit*>(backend.ControlWidget(id, 3));
+  ASSERT_TRUE(entry && strength && text);
+  EXPECT_EQ(entry->echoMode(), QLineEdit::Password);
+
+  entry->setFocus();
+  QTest::keyClicks(entry, "abcD7");
+  ASSERT_TRUE(RunUntil([&] { return strength->text() == "Strength: 29 bits, weak"; }));
+  QTest::keyClick(entry, Qt::Key_Tab);  // accepted by the Tab key, which the program hears
+  ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }));
+  EXPECT_EQ(seen.back(), "Accepted 1 key " + std::to_string(KEY::Tab));
+  EXPECT_EQ(secret.substr(0, 6), "abcD7 ");
+
+  // A click on the reveal button keeps the password shown; another hides it again.
+  QToolButton* reveal = nullptr;
+  for (QToolButton* b : entry->findChildren<QToolButton*>())
+    reveal = b;
+  ASSERT_NE(reveal, nullptr);
+  QTest::mouseClick(reveal, Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([&] { return entry->echoMode() == QLineEdit::Normal; }));
+  QTest::mouseClick(reveal, Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([&] { return entry->echoMode() == QLineEdit::Password; }));
+
+  // Typing and pasting stop at the text's limit.
+  text->setFocus();
+  QTest::keyClicks(text, "0123456789abc");
+  EXPECT_EQ(text->toPlainText().toStdString(), "0123456789");
+
+  // A drop reaches the program, which replaces the field's contents.
+  QMimeData data;
+  data.setText(QStringLiteral("dropped"));
+  QPoint at = text->viewport()->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(text->viewport(), &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(text->viewport(), &drop);
+  ASSERT_TRUE(RunUntil([&] { return text->toPlainText() == "dropped"; }));
+  EXPECT_EQ(seen.back(), "Drop 3 dropped");
+  InputEvent(id, EVENT::CloseWindow);  // the close box
+  EndRun(backend);
 }
 
 }  // namespace

@@ -258,6 +258,27 @@ std::string Driver::Text(int window, int field) {
   return m ? m->text : std::string();
 }
 
+std::string Driver::Shown(int window, int field) {
+  std::optional<WindowSnapshot> w = Window(window);
+  const ControlSnapshot* c = w ? w->Control(field) : nullptr;
+  return c ? ShownText(*c) : std::string();
+}
+
+bool Driver::Reveal(int window, int field, bool on) {
+  return InputReveal(window, field, on);
+}
+
+bool Driver::DragText(int window, int from, int to) {
+  std::optional<WindowSnapshot> w = Window(window);
+  const ControlSnapshot* c = w ? w->Control(from) : nullptr;
+  if (!c || c->hidden || c->disabled || !InputDrag(window, from)) return false;
+  return InputDrop(window, to, c->value);
+}
+
+bool Driver::Drop(int window, int field, const std::string& text) {
+  return InputDrop(window, field, text);
+}
+
 bool Driver::Enabled(int window, int field) {
   std::optional<WindowSnapshot> w = Window(window);
   if (!w) return false;

@@ -86,6 +86,8 @@ class Driver {
   // A control's shown contents / text; "" when there is no such window or control.
   std::string Value(int window, int field);
   std::string Text(int window, int field);
+  // What a person sees of the contents: a masked entry's dots until it is revealed.
+  std::string Shown(int window, int field);
   bool Enabled(int window, int field);
 
   // ---- Input (false when a person could not do it: window gone or under a modal one,
@@ -107,6 +109,13 @@ class Driver {
   // Drags the right border of a resizable list column to `units` dialog units wide.
   bool ResizeColumn(int window, int list_field, int column, int units);
   bool Focus(int window, int field);
+  // Holds down (`on`) or lets go of a masked entry's reveal button.
+  bool Reveal(int window, int field, bool on);
+  // Drags the whole contents of `from` onto `to` (EVENT:Drag, then EVENT:Drop), as a
+  // person who selects a field's text and drops it on another field.
+  bool DragText(int window, int from, int to);
+  // Drops text from another program on a field (EVENT:Drop).
+  bool Drop(int window, int field, const std::string& text);
   // A keystroke or mouse code on a field (0 = the focused one): alerts, hot keys, then
   // typing as the focused control would take it.
   bool Key(int window, int keycode, int field = 0);

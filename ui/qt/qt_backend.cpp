@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -82,13 +83,14 @@ QMessageBox::Icon IconFor(int icon) {
 }
 
 // Cut, copy and paste on a line or text edit, from the Edit menu or the edit's own keys.
-// What is cut or copied goes through SecretText, so that it carries the hint too; a
-// password entry gives nothing away. False when `widget` is not such an edit.
+// What is cut or copied goes through SecretText, so that it carries the hint too. A
+// masked entry copies its contents like any other: the dots are only what it shows.
+// False when `widget` is not such an edit.
 bool EditAction(QWidget* widget, StdAction action) {
   if (auto* e = qobject_cast<QLineEdit*>(widget)) {
     if (action == StdAction::kPaste) {
       e->paste();
-    } else if (e->echoMode() == QLineEdit::Normal && e->hasSelectedText()) {
+    } else if (e->hasSelectedText()) {
       QGuiApplication::clipboard()->setMimeData(SecretText(e->selectedText()));
       if (action == StdAction::kCut && !e->isReadOnly()) e->del();
     }
@@ -465,6 +467,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+    case QEvent::Drop:
       break;
     default:
       return false;
@@ -528,6 +531,25 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       return false;
+    }
+    case QEvent::Drop: {
+      // Text dropped on a control that takes part in drag and drop goes to the program,
+      // which decides what the control takes; a drag from one of the program's own
+      // controls told it first where the text came from. The drop is a copy, so the
+      // source keeps its text.
+      auto* drop = static_cast<QDropEvent*>(event);
+      int field = view->FieldOf(widget);
+      QWidget* control = field > 0 ? view->Control(field) : nullptr;
+      if (!control || !control->property("kv_drag_drop").toBool() || !drop->mimeData()->hasText())
+        return false;
+      if (auto* source = qobject_cast<QWidget*>(drop->source())) {
+        int from = view->FieldOf(source);
+        if (from > 0 && view->Control(from)->property("kv_drag_drop").toBool()) InputDrag(id, from);
+      }
+      InputDrop(id, field, qt::ToProgram(drop->mimeData()->text()));
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      return true;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

@@ -6,11 +6,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -19,6 +21,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -27,11 +31,14 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cctype>
 
@@ -108,6 +115,60 @@ QTabWidget* SheetOf(QWidget* page) {
 QLabel* ImageLabel(QWidget* w) {
   if (auto* area = qobject_cast<QScrollArea*>(w)) return qobject_cast<QLabel*>(area->widget());
   return qobject_cast<QLabel*>(w);
+}
+
+// A window's icon named by the desktop's icon theme ("folder-open"); a folder the theme
+// does not have is the style's own folder. Other names (the program's .ICO names) give
+// none, and the window keeps the program's icon.
+QIcon WindowIcon(const std::string& name) {
+  if (name.empty()) return {};
+  QIcon fallback;
+  if (name.rfind("folder", 0) == 0)
+    fallback = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+  return QIcon::fromTheme(FromProgram(name), fallback);
+}
+
+// The eye on a masked entry's reveal button: the desktop's icon when its theme has one,
+// else one drawn here.
+QIcon RevealIcon() {
+  QIcon icon = QIcon::fromTheme(QStringLiteral("view-reveal-symbolic"));
+  if (!icon.isNull()) return icon;
+  QPixmap eye(32, 32);
+  eye.fill(Qt::transparent);
+  QPainter p(&eye);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QApplication::palette().color(QPalette::WindowText), 2.5));
+  QPainterPath lids;
+  lids.moveTo(3, 16);
+  lids.quadTo(16, 3, 29, 16);
+  lids.quadTo(16, 29, 3, 16);
+  p.drawPath(lids);
+  p.setBrush(QApplication::palette().color(QPalette::WindowText));
+  p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+  return QIcon(eye);
+}
+
+// A press on the reveal button shows the contents while it is held; a short click (let go
+// within 400 ms) toggles them instead.
+void AddRevealButton(QLineEdit* e, int window, int field) {
+  QAction* reveal = e->addAction(RevealIcon(), QLineEdit::TrailingPosition);
+  reveal->setObjectName(QStringLiteral("kv_reveal"));
+  reveal->setToolTip(QStringLiteral("Show the password while held; click to keep it shown"));
+  for (QObject* o : reveal->associatedObjects()) {
+    auto* button = qobject_cast<QToolButton*>(o);
+    if (!button) continue;
+    auto* held = new QElapsedTimer;
+    QObject::connect(button, &QObject::destroyed, [held] { delete held; });
+    QObject::connect(button, &QToolButton::pressed, e, [e, window, field, held] {
+      e->setProperty("kv_was_revealed", e->property("kv_revealed").toBool());
+      held->start();
+      InputReveal(window, field, true);
+    });
+    QObject::connect(button, &QToolButton::released, e, [e, window, field, held] {
+      const bool was = e->property("kv_was_revealed").toBool();
+      InputReveal(window, field, held->elapsed() < 400 ? !was : was);
+    });
+  }
 }
 
 const char* kWindowProperty = "kv_window";
@@ -399,7 +460,12 @@ QWidget* WindowView::MakeControl(const WindowSnapshot& s, size_t index, QWidget*
         break;
       case ControlKind::kEntry: {
         auto* e = new QLineEdit(parent);
-        e->setValidator(new Cp1252Validator(PictureLength(c.picture), e));
+        const int shown = PictureLength(c.picture);
+        const int limit =
+            c.max_length > 0 && (shown == 0 || c.max_length < shown) ? c.max_length : shown;
+        e->setValidator(new Cp1252Validator(limit, e));
+        e->setDragEnabled(c.drag_drop);
+        if (c.masked) AddRevealButton(e, window, field);
         connect(e, &QLineEdit::textEdited, this, [window, field, e](const QString& text) {
           e->setProperty("kv_dirty", true);
           InputValue(window, field, ToProgram(text));
@@ -415,10 +481,26 @@ QWidget* WindowView::MakeControl(const WindowSnapshot& s, size_t index, QWidget*
       case ControlKind::kText: {
         auto* t = new QPlainTextEdit(parent);
         t->setTabChangesFocus(true);  // Tab moves on, as out of every other field
-        connect(t, &QPlainTextEdit::textChanged, this, [this, window, field, t] {
+        const int limit = c.max_length;
+        connect(t, &QPlainTextEdit::textChanged, this, [this, window, field, t, limit] {
           if (applying()) return;
+          QString text = t->toPlainText();
+          if (limit > 0 && text.size() > limit) {
+            // Typed or pasted past the limit: what does not fit is taken out again where it
+            // went in, just before the cursor.
+            Applying guard(applying_);
+            QTextCursor cursor = t->textCursor();
+            const int over = static_cast<int>(text.size()) - limit;
+            const int at = std::max(0, cursor.position() - over);
+            cursor.setPosition(at);
+            cursor.setPosition(at + over, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            t->setTextCursor(cursor);
+            text = t->toPlainText();
+            QApplication::beep();
+          }
           t->setProperty("kv_dirty", true);
-          InputValue(window, field, ToProgram(t->toPlainText()));
+          InputValue(window, field, ToProgram(text));
         });
         w = t;
         break;
@@ -508,6 +590,7 @@ QWidget* WindowView::MakeControl(const WindowSnapshot& s, size_t index, QWidget*
   }
   w->setProperty(kWindowProperty, window);
   w->setProperty(kFieldProperty, field);
+  if (c.drag_drop) w->setProperty("kv_drag_drop", true);
   if (c.font.size > 0 || !c.font.face.empty() || c.font.style)
     w->setFont(FontFor(c.font, client_->font()));
   FillControl(c, w);
@@ -595,6 +678,10 @@ void WindowView::FillControl(const ControlSnapshot& c, QWidget* w) {
     if (e->text() != value) e->setText(value);
     e->setReadOnly(c.read_only);
     e->setProperty("kv_dirty", false);
+    if (c.masked) {
+      e->setEchoMode(c.revealed ? QLineEdit::Normal : QLineEdit::Password);
+      e->setProperty("kv_revealed", c.revealed);
+    }
   } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
     if (t->toPlainText() != value) t->setPlainText(value);
     t->setReadOnly(c.read_only);
@@ -649,6 +736,7 @@ void WindowView::SyncWindow(const WindowSnapshot& s) {
   if (!top_) return;
   QString caption = FromProgram(s.caption);
   top_->setWindowTitle(caption);
+  if (QIcon icon = WindowIcon(s.icon); !icon.isNull()) top_->setWindowIcon(icon);
   if (sub_) sub_->setWindowTitle(caption);
   top_->setEnabled(s.enabled);
   ApplyPlacement(s);
@@ -706,7 +794,12 @@ void WindowView::SetClientSize(QSize size, bool resizable) {
 
 void WindowView::SyncControl(const WindowSnapshot& s, int field) {
   for (size_t i = 0; i < s.controls.size() && i < controls_.size(); ++i) {
-    if (s.controls[i].field != field || !controls_[i]) continue;
+    if (!controls_[i]) continue;
+    if (s.controls[i].strength_of == field && field != 0) {
+      FillControl(s.controls[i], controls_[i]);  // the strength line follows its entry
+      continue;
+    }
+    if (s.controls[i].field != field) continue;
     FillControl(s.controls[i], controls_[i]);
     Applying guard(applying_);
     Place(s, i);
