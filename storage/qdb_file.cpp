@@ -139,6 +139,14 @@ int FileObject::RefreshHeader(bool* took_over) {
   uint8_t bytes[kHeaderSize];
   size_t got = 0;
   if (int e = os_->Read(0, bytes, kHeaderSize, &got)) return FileErrorFromOs(e);
+  // The very bytes this program last found sound there: nothing was committed since, and
+  // there is nothing to decipher and check again (most operations end here).
+  if (header_loaded_ && got == kHeaderSize && checked_header_valid_ &&
+      std::memcmp(bytes, checked_header_.data(), kHeaderSize) == 0)
+    return 0;
+  checked_header_valid_ = false;
+  std::array<uint8_t, kHeaderSize> raw;
+  std::memcpy(raw.data(), bytes, kHeaderSize);
   uint64_t file_size = 0;
   if (int e = os_->Size(&file_size)) return FileErrorFromOs(e);
   // A new file, empty or holding only the pages of a first commit that never wrote its
@@ -160,36 +168,27 @@ int FileObject::RefreshHeader(bool* took_over) {
   Header disk;
   if (got < kHeaderSize || !HeaderFault(bytes, file_size).empty() || !DecodeHeader(bytes, &disk))
     return kErrorInvalidDataFile;
+  checked_header_ = raw;
+  checked_header_valid_ = true;
   if (header_loaded_ && disk.change_counter <= disk_header_.change_counter) return 0;
 
-  // The next commit after the state this program holds, with its area named: the pages
-  // it changed are exactly those in the area, and only they leave the cache. After more
-  // than one commit, or one whose area is closed, every page may have changed.
-  bool next_commit = header_loaded_ && !Dirty() && disk.commit_start != disk.commit_end &&
-                     disk.change_counter == disk_header_.change_counter + 1;
-  AdoptHeader(disk, next_commit);
+  AdoptHeader(disk);
   header_loaded_ = true;
   if (took_over) *took_over = true;
-  // An unfinished commit: the copies in the commit area are the current pages. A walk
-  // that stops before the area's end may have missed some: then no cached page is kept.
-  auto incomplete = [&](int error) {
-    if (next_commit) DropCache();
-    return error;
-  };
+  // An unfinished commit: the copies in the commit area are the current pages.
   uint64_t at = disk.commit_start;
   while (at < disk.commit_end) {
     uint8_t block[kBlockSize];
-    if (int error = ReadBlocks(at, block, kBlockSize, &got)) return incomplete(error);
+    if (int error = ReadBlocks(at, block, kBlockSize, &got)) return error;
     if (got < kBlockSize) break;
     uint32_t home = GetLe32(block);
     uint32_t size = GetLe16(block + 4);
     if (size == 0) break;
     if (home == 0) {
       uint8_t copy[kHeaderSize];
-      if (int error = ReadBlocks(at, copy, kHeaderSize, &got)) return incomplete(error);
+      if (int error = ReadBlocks(at, copy, kHeaderSize, &got)) return error;
       Header newer;
-      if (got != kHeaderSize || !HeaderFault(copy, file_size).empty())
-        return incomplete(kErrorInvalidDataFile);
+      if (got != kHeaderSize || !HeaderFault(copy, file_size).empty()) return kErrorInvalidDataFile;
       if (DecodeHeader(copy, &newer)) {
         newer.commit_start = disk.commit_start;
         newer.commit_end = disk.commit_end;
@@ -197,13 +196,10 @@ int FileObject::RefreshHeader(bool* took_over) {
         committed_header_ = newer;
       }
     } else if (home >= kHeaderSize) {
-      int32_t block = int32_t((home - kHeaderSize) / kBlockSize);
-      moved_[block] = uint32_t(at);
-      if (next_commit) Erase(block);
+      moved_[int32_t((home - kHeaderSize) / kBlockSize)] = uint32_t(at);
     }
     at += RoundUpToBlock(size);
   }
-  if (at < disk.commit_end) incomplete(0);
   // This program's own second phase wrote the area's pages home: they are read there.
   if (AreaAtHome()) moved_.clear();
   return 0;
@@ -272,10 +268,10 @@ void FileObject::FreePage(Page& page) {
   Erase(block);
 }
 
-void FileObject::AdoptHeader(const Header& header, bool keep_pages) {
+void FileObject::AdoptHeader(const Header& header) {
   ChangesForgotten();
   abandoned_area_ = false;
-  if (!keep_pages) DropCache();
+  DropCache();
   dirty_.clear();
   header_dirty_ = false;
   moved_.clear();

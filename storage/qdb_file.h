@@ -65,9 +65,8 @@ class FileObject {
   [[nodiscard]] int WriteStored(uint64_t offset, const uint8_t* buffer, size_t length);
 
   // Reads the header at offset 0 and takes it over when its change counter grew
-  // (then pages of an unfinished commit are found in the commit area). The cached pages
-  // go with the old header, except after exactly one commit whose area is named: then
-  // only the pages that area lists. 36 when the header is short or lacks the magic.
+  // (then pages of an unfinished commit are found in the commit area); the cached pages
+  // go with the old header. 36 when the header is short or lacks the magic.
   // `*took_over`: whether the header was taken over.
   [[nodiscard]] int RefreshHeader(bool* took_over = nullptr);
   Header& header() { return header_; }
@@ -143,8 +142,6 @@ class FileObject {
   // The page cache budget of every file object, in bytes.
   static void SetPageCacheBudget(size_t bytes);
   static size_t PageCacheBudget();
-  // Whether the page of `block` is in the cache (tests).
-  bool Cached(int32_t block) { return Find(block) != nullptr; }
 
   // Count records (qdb_counts.h): changes wait here, summed per count record key, until
   // FlushCounts writes them into the tree at the start of a commit's first phase.
@@ -170,9 +167,8 @@ class FileObject {
 
   // The block reads as zeros (or lies past the end): it was never written.
   bool NeverWrittenBlock(int32_t block);
-  // Takes `header` as the file's state on disk: drops every pending page, and every
-  // cached one unless `keep_pages` (the caller drops the ones that changed).
-  void AdoptHeader(const Header& header, bool keep_pages = false);
+  // Takes `header` as the file's state on disk: drops every cached and pending page.
+  void AdoptHeader(const Header& header);
   // The end of the uncommitted changes: forgotten (every `undo` runs) or kept.
   void ChangesForgotten();
   void ChangesKept() { on_forget_.clear(); }
@@ -241,6 +237,9 @@ class FileObject {
   int users_ = 0;
 
   bool header_loaded_ = false;
+  // The header bytes at offset 0 (as stored) that the last read found sound.
+  std::array<uint8_t, kHeaderSize> checked_header_{};
+  bool checked_header_valid_ = false;
   // The header was read under the lock this program still holds (qdb_lock.cpp).
   bool header_current_ = false;
   bool header_dirty_ = false;

@@ -280,51 +280,6 @@ TEST_F(Programs, AReaderBesideAWriterSeesOnlyWholeCommits) {
   EXPECT_EQ(Values(passwords_, passwords_field::kService).size(), kRecords);
 }
 
-// A reader holds pages in its cache; another program changes one record (its commit
-// leaves the area named at offset 0 until its next commit or its close). The reader's
-// next operation drops exactly the pages the area lists: it reads the new record, and
-// the pages the commit did not touch stay cached.
-TEST_F(Programs, AReaderDropsOnlyThePagesACommitChanged) {
-  {
-    FileInstance p(passwords_);
-    ASSERT_EQ(qdb::Open(p, 0x42), 0);
-    for (int i = 0; i < 200; ++i)
-      ASSERT_EQ(AddPassword(p, "ann", "service" + std::to_string(i)), 0);
-  }
-  Channel to_writer, to_reader;
-  pid_t writer = Spawn([&] {
-    to_writer.Receive();
-    FileInstance p(passwords_);
-    if (qdb::Open(p, 0x42) != 0 || qdb::Get(p, 100) != 0) return 1;
-    SetStringField(p, passwords_field::kName, "changed");
-    if (qdb::Put(p) != 0) return 2;
-    to_reader.Send('c');
-    to_writer.Receive();  // the file stays open, its commit area named
-    return 0;
-  });
-  FileInstance p(passwords_);
-  ASSERT_EQ(qdb::Open(p, 0x40), 0);
-  ASSERT_EQ(qdb::Set(p, qdb::kRecordOrder), 0);
-  while (qdb::Next(p) == 0) {
-  }
-  qdb::FileObject& file = *qdb::TableFile(p);
-  size_t cached = file.CachedPages();
-  to_writer.Send('g');
-  ASSERT_EQ(to_reader.Receive(), 'c');
-  ASSERT_EQ(file.BeginOperation(false), 0);
-  EXPECT_GT(file.CachedPages(), 0u);
-  EXPECT_LT(file.CachedPages(), cached);
-  ASSERT_EQ(file.EndOperation(), 0);
-  ASSERT_EQ(qdb::Get(p, 100), 0);
-  EXPECT_EQ(FieldBytes(p, passwords_field::kName).substr(0, 8), "changed ");
-  ASSERT_EQ(qdb::Get(p, 99), 0);
-  EXPECT_EQ(FieldBytes(p, passwords_field::kService).substr(0, 10), "service98 ");
-  to_writer.Send('x');
-  EXPECT_EQ(Wait(writer), 0);
-  EXPECT_EQ(qdb::Close(p), 0);
-  EXPECT_EQ(Values(passwords_, passwords_field::kName).count("changed"), 1u);
-}
-
 int g_waits = 0;
 
 // A transaction that deletes a record holds the file: another program's lock is refused
