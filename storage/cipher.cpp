@@ -82,15 +82,80 @@ void DecipherBlock(uint8_t* block, const CipherKey& key) {
   StoreWords(words, block);
 }
 
+namespace {
+
+// Pages are ciphered several blocks at a time: the steps are the same for every block of
+// one key, so the words of kLanes blocks are held side by side (word i of block b at
+// [i][b]) and each step works on all of them at once, which the compiler turns into
+// vector instructions.
+constexpr size_t kLanes = 4;
+using LaneWords = uint32_t[16][kLanes];
+
+void LoadLanes(const uint8_t* bytes, LaneWords& w) {
+  for (size_t b = 0; b < kLanes; ++b) {
+    uint32_t words[16];
+    LoadWords(bytes + b * kCipherBlockSize, words);
+    for (int i = 0; i < 16; ++i)
+      w[i][b] = words[i];
+  }
+}
+
+void StoreLanes(const LaneWords& w, uint8_t* bytes) {
+  for (size_t b = 0; b < kLanes; ++b) {
+    uint32_t words[16];
+    for (int i = 0; i < 16; ++i)
+      words[i] = w[i][b];
+    StoreWords(words, bytes + b * kCipherBlockSize);
+  }
+}
+
+void EncipherLanes(uint8_t* bytes, const CipherKey& key) {
+  LaneWords w;
+  LoadLanes(bytes, w);
+  for (int i = 0; i < 16; ++i) {
+    uint32_t k = key.words[i];
+    int j = k & 15;
+    for (size_t b = 0; b < kLanes; ++b) {
+      uint32_t a = w[i][b], c = w[j][b];
+      w[j][b] = ((c & k) | (a & ~k)) + k;
+      w[i][b] = ((a & k) | (c & ~k)) + k;
+    }
+  }
+  StoreLanes(w, bytes);
+}
+
+void DecipherLanes(uint8_t* bytes, const CipherKey& key) {
+  LaneWords w;
+  LoadLanes(bytes, w);
+  for (int i = 15; i >= 0; --i) {
+    uint32_t k = key.words[i];
+    int j = k & 15;
+    for (size_t b = 0; b < kLanes; ++b) {
+      uint32_t x = w[i][b] - k, y = w[j][b] - k;
+      w[i][b] = (x & k) | (y & ~k);
+      w[j][b] = (y & k) | (x & ~k);
+    }
+  }
+  StoreLanes(w, bytes);
+}
+
+}  // namespace
+
 void EncipherBlocks(uint8_t* bytes, size_t length, const CipherKey& key) {
   assert(length % kCipherBlockSize == 0);
-  for (size_t at = 0; at < length; at += kCipherBlockSize)
+  size_t at = 0;
+  for (; at + kLanes * kCipherBlockSize <= length; at += kLanes * kCipherBlockSize)
+    EncipherLanes(bytes + at, key);
+  for (; at < length; at += kCipherBlockSize)
     EncipherBlock(bytes + at, key);
 }
 
 void DecipherBlocks(uint8_t* bytes, size_t length, const CipherKey& key) {
   assert(length % kCipherBlockSize == 0);
-  for (size_t at = 0; at < length; at += kCipherBlockSize)
+  size_t at = 0;
+  for (; at + kLanes * kCipherBlockSize <= length; at += kLanes * kCipherBlockSize)
+    DecipherLanes(bytes + at, key);
+  for (; at < length; at += kCipherBlockSize)
     DecipherBlock(bytes + at, key);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -41,6 +42,20 @@ TEST(Cipher, RoundTripsRandomBlocksAndKeys) {
     EXPECT_NE(block, plain);
     DecipherBlock(block.data(), key);
     ASSERT_EQ(block, plain) << "round " << round;
+
+    // A run of blocks (ciphered several at a time, the rest one by one) is each block
+    // ciphered on its own.
+    std::vector<uint8_t> run(64 * (round % 11 + 1));
+    for (uint8_t& b : run)
+      b = uint8_t(random());
+    std::vector<uint8_t> each = run;
+    for (size_t at = 0; at < each.size(); at += 64)
+      EncipherBlock(each.data() + at, key);
+    std::vector<uint8_t> together = run;
+    EncipherBlocks(together.data(), together.size(), key);
+    ASSERT_EQ(together, each) << "round " << round;
+    DecipherBlocks(together.data(), together.size(), key);
+    ASSERT_EQ(together, run) << "round " << round;
   }
 }
 
