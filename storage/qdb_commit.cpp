@@ -415,9 +415,13 @@ void FileObject::CloseAtRelease() {
     return;
   }
   if (lock_state_ != LockState::kNone) return;
-  // Without waiting: a program at work on the file finishes the area itself (its next
-  // commit, its close), and so does the next open for writing.
-  if (TakeWriterLock(false) != 0) return;
+  // A reader's operation is over in a moment; a program that keeps the file locked longer
+  // (a transaction) finishes the area itself (its next commit, its close), and so does
+  // the next open for writing: a close waits a second at most.
+  constexpr uint64_t kCloseWait = 100;  // hundredths
+  for (uint64_t start = Os().Ticks(); TakeWriterLock(false) != 0; Os().Sleep(1)) {
+    if (Os().Ticks() - start >= kCloseWait) return;
+  }
   lock_state_ = LockState::kWriter;
   if (abandoned_area_) header_loaded_ = false;  // decided again, on disk this time
   bool took_over = false;

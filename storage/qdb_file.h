@@ -14,7 +14,8 @@
 // until they are committed or forgotten. Pages made in memory get provisional negative
 // block numbers, counting down from -1, until a commit places them (qdb_commit.cpp).
 //
-// Locking between programs and the commit states are drawn in qdb_lock.h.
+// Locking between programs and the lock states are drawn in qdb_lock.h; the commit
+// area's states on disk in qdb_commit.cpp.
 #pragma once
 
 #include <array>
@@ -198,7 +199,8 @@ class FileObject {
   bool AtRest();
   // Copies the pages of the named commit area home, unless they are there already.
   [[nodiscard]] int TakeAreaHome();
-  // The last close of a writable file closes its commit area (qdb_lock.cpp).
+  // The last close of a writable file closes its commit area, when no other program is
+  // at work on the file (it then does so itself).
   void CloseAtRelease();
   void EnsureOccupancy();
   int32_t Allocate(int size_class);
