@@ -133,8 +133,12 @@ void UpdatePasswords() {
         } else if (const EditedField* copied = EditedFieldOf(field - 2)) {
           SetClipboard(fields.Of(copied->field).Get());
         } else if (field == Generate) {
+          // Only the two fields the generator writes are shown again: a note being typed
+          // is taken back only when it is accepted, and showing it again from the record
+          // would throw the typing away.
           (void)CallProcedure(GeneratePassword);
-          w.Display();
+          w.Display(Password);
+          w.Display(Confirm);
         } else if (field == Clip) {
           AcceptClipContents();
         } else if (field == Ok) {

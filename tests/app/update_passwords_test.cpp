@@ -441,6 +441,7 @@ TEST_F(PasswordFormTest, AGeneratedPasswordFillsBothEntriesAndIsStored) {
   StartList(REQUEST::Change, "Bank");
   int form = WaitForm();
   ASSERT_NE(form, 0);
+  ASSERT_TRUE(d().SetValue(form, F::Notes, "typed, not yet accepted"));
   ASSERT_TRUE(d().Click(form, F::Generate));
   ASSERT_TRUE(d().WaitIdle());
   int generator = d().Find("GENERATEPASSWORD$WINDOW");
@@ -453,12 +454,14 @@ TEST_F(PasswordFormTest, AGeneratedPasswordFillsBothEntriesAndIsStored) {
   EXPECT_NE(generated, "pw1");
   EXPECT_EQ(d().Value(form, F::Confirm), generated);
   EXPECT_EQ(d().Clipboard(), generated);
+  EXPECT_EQ(d().Value(form, F::Notes), "typed, not yet accepted");  // not shown again
   ASSERT_TRUE(d().Click(form, F::Ok));
   ASSERT_TRUE(d().WaitEnd());
   EXPECT_EQ(response, RESPONSE::Completed);
   Record stored = Stored()["ann/Bank/ann1"];
   EXPECT_EQ(stored.password, generated);
   EXPECT_EQ(stored.confirm, generated);
+  EXPECT_EQ(stored.notes, "typed, not yet accepted");
 }
 
 TEST_F(PasswordFormTest, TheFullDisplayShowsEveryFieldAndWritesNothing) {
