@@ -54,18 +54,22 @@ window_gone() {
   done
   return 1
 }
-windows() { xdotool search --pid "$program" 2>/dev/null | wc -l; }
+# True while a menu of the program is shown (a drop-down or popup menu window).
+menu_shown() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && return 0
+  done
+  return 1
+}
 # Opens a menu of the frame with its Alt key, as a person would: the frame is activated
-# first and the key pressed again while no menu pops up (the splash, which opens just after
-# the frame, may hold the focus for a moment).
+# first and the key pressed again while no menu shows (a loaded machine may take seconds).
 open_menu() {
-  local shown
-  shown=$(windows)
-  for _ in 1 2 3 4 5; do
+  for _ in $(seq 8); do
     xdotool windowactivate --sync "$frame" 2>/dev/null || true
     xdotool key --clearmodifiers "$1"
-    for _ in $(seq 20); do
-      [ "$(windows)" -gt "$shown" ] && return 0
+    for _ in $(seq 30); do
+      menu_shown && return 0
       sleep 0.1
     done
   done
