@@ -40,9 +40,10 @@ int Read(const View& view, ViewState& state, bool forward) {
 
 View::View(std::string_view name, const FileDeclaration& primary, const KeyDeclaration* key,
            std::string_view filter, std::string_view order)
-    : declaration_{.label = name,
+    : name_(name),
+      declaration_{.label = name_,
                    .prefix = {},
-                   .name = name,
+                   .name = name_,
                    .driver_string = {},
                    .owner = {},
                    .attributes = kFilePerThread,

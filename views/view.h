@@ -65,6 +65,7 @@ class View : public FileDriver {
   [[nodiscard]] int FinishPendingWork(FileInstance& file) override;
 
  private:
+  std::string name_;  // the view's own copy: the caller's text may be a temporary
   FileDeclaration declaration_;
   const FileDeclaration& primary_;
   int key_;

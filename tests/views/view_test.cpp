@@ -47,6 +47,19 @@ TEST_F(Views, OperationsBeforeOpenOrAfterCloseGive37AndUnknownCodesGive80) {
   EXPECT_EQ(ErrorCode(), 37);
 }
 
+// A view keeps its own name: the text it was made from may be a temporary, and its error
+// file is named from it.
+TEST_F(Views, AViewKeepsItsNameWhenTheTextItWasMadeFromChanges) {
+  std::string name = "BYSERVICE";
+  View view(name, Passwords, &KeyService());
+  name = "CHANGED!!";
+  EXPECT_EQ(view.Declaration().name, "BYSERVICE");
+  EXPECT_EQ(view.Declaration().label, "BYSERVICE");
+  Next(view.Declaration());
+  EXPECT_EQ(ErrorCode(), 37);
+  EXPECT_EQ(ErrorFile(), "BYSERVICE");
+}
+
 TEST_F(Views, OpenNeedsTheOpenPrimaryFile) {
   View view("BYSERVICE", Passwords, &KeyService());
   Close(Passwords);
