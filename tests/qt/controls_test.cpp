@@ -94,7 +94,7 @@ const WindowDef kAllKinds{
 
 TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
   QtBackend backend;
-  std::string name(10, ' '), show = "0", type(20, ' ');
+  std::string name(10, ' '), show = "0", type(20, ' '), notes(12, ' ');
   int32_t size = 8;
   std::vector<std::pair<int, int>> events;
   std::vector<int> alert_keys;
@@ -105,6 +105,7 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
     w.Use(3, UseRef::String(&show, 1));
     w.Use(4, UseRef::String(&type, 20));
     w.Use(5, UseRef::Long(&size));
+    w.Use(10, UseRef::String(&notes, 12));
     w.SetRows(6, {"Mail\t3", "Bank\t12"});
     w.Set(9, PROP::Selected, 40);
     w.Alert(6, KEY::MouseLeft2);
@@ -167,9 +168,11 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
   ASSERT_TRUE(RunUntil([&] { return IsIdle(); }));
 
   // An Alt key that nothing on the window takes types no letter into an entry or a text.
+  // A text left for another control (by the mouse) is accepted with what was typed.
   text->setFocus();
   QTest::keyClick(text, Qt::Key_Q, Qt::AltModifier);
   EXPECT_EQ(text->toPlainText().toStdString(), "");
+  QTest::keyClicks(text, "Dear diary");
 
   // A person types, checks, chooses and presses OK.
   entry->setFocus();
@@ -183,6 +186,7 @@ TEST(QtControls, EveryKindShowsTheModelAndTakesInput) {
   ASSERT_TRUE(RunUntil([] { return !ProgramRunning(); }));
   WaitEnd();
   EXPECT_EQ(name, "Alexander ");
+  EXPECT_EQ(notes, "Dear diary  ");
   EXPECT_EQ(show, "1");
   EXPECT_EQ(type, "Alphanumeric        ");
   EXPECT_EQ(events.back(), std::make_pair(EVENT::CloseWindow, 0));

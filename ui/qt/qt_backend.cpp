@@ -468,6 +468,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Drop:
+    case QEvent::FocusOut:
       break;
     default:
       return false;
@@ -550,6 +551,20 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
       drop->setDropAction(Qt::CopyAction);
       drop->accept();
       return true;
+    }
+    case QEvent::FocusOut: {
+      // A text changed and left by the mouse (or for another window) is accepted, as an
+      // entry is when its editing finishes, so its use variable takes the typing before
+      // anything redisplays the window. A popup menu over the text leaves it unaccepted.
+      int field = view->FieldOf(widget);
+      if (field <= 0 || view->KindOf(field) != ControlKind::kText ||
+          static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+          !widget->property("kv_dirty").toBool()) {
+        return false;
+      }
+      widget->setProperty("kv_dirty", false);
+      InputAccepted(id, field);
+      return false;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
