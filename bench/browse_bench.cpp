@@ -280,7 +280,8 @@ int RunPasswords() {
   if (!d.WaitIdle()) return std::printf("the list did not open\n"), 1;
   for (const Request& r : d.Pending()) {
     std::printf("the list did not open: %s\n", r.caption.c_str());
-    for (const std::string& line : r.lines) std::printf("  %s\n", line.c_str());
+    for (const std::string& line : r.lines)
+      std::printf("  %s\n", line.c_str());
     return 1;
   }
   const int w = d.Find("Passwords");

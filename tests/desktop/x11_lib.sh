@@ -54,6 +54,13 @@ window_gone() {
   done
   return 1
 }
+# Brings the frame forward with the keyboard focus, as a click on its title would: asked of
+# the window manager, and set directly when the window manager leaves the focus elsewhere.
+focus_frame() {
+  xdotool windowactivate --sync "$frame" 2>/dev/null || true
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ] ||
+    xdotool windowfocus --sync "$frame" 2>/dev/null || true
+}
 # True while a menu of the program is shown (a drop-down or popup menu window).
 menu_shown() {
   local id
@@ -66,7 +73,7 @@ menu_shown() {
 # first and the key pressed again while no menu shows (a loaded machine may take seconds).
 open_menu() {
   for _ in $(seq 8); do
-    xdotool windowactivate --sync "$frame" 2>/dev/null || true
+    focus_frame
     xdotool key --clearmodifiers "$1"
     for _ in $(seq 30); do
       menu_shown && return 0

@@ -24,7 +24,7 @@ password='Tr1cky-p@ss w0rd'
 # (At most about a minute: a loaded machine may take seconds to open the list.)
 form=
 for _ in 1 2 3 4 5; do
-  xdotool windowactivate --sync "$frame" 2>/dev/null || true
+  focus_frame
   xdotool key --clearmodifiers ctrl+p
   for _ in $(seq 20); do
     xdotool key --clearmodifiers Insert
@@ -50,10 +50,13 @@ window_gone "Add Password Information" || fail "OK did not close the form"
 
 # The list has the focus again, on the record just written: its "&Password" button copies
 # the password, which another program then reads from the clipboard.
+# (The frame is activated before each try: the window manager may leave the focus
+# elsewhere when the form closes.)
 copied=""
-for _ in $(seq 20); do
+for _ in $(seq 40); do
+  focus_frame
   xdotool key --clearmodifiers alt+p
-  sleep 0.25
+  sleep 0.5
   copied=$(xclip -o -selection clipboard 2>/dev/null || true)
   [ "$copied" = "$password" ] && break
 done

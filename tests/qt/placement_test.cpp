@@ -15,8 +15,8 @@
 
 #include "app/main_frame.h"
 #include "app/procedure.h"
-#include "app/window_placement.h"
 #include "app/procedures.h"
+#include "app/window_placement.h"
 #include "app/windows/main_windows.h"
 #include "tests/app/config_sandbox.h"
 #include "tests/qt/run_until.h"

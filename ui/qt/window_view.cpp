@@ -31,8 +31,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QStyle>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -847,7 +847,7 @@ void WindowView::Show(const WindowSnapshot& s) {
   shown_ = true;
   if (s.maximized) top_->showMaximized();
   if (s.iconized) top_->showMinimized();
-  top_->activateWindow();
+  if (!top_->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) top_->activateWindow();
   top_->raise();
 }
 
