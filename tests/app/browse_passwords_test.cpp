@@ -182,7 +182,9 @@ class BrowsePasswordsTest : public testing::DataDirectory {
   std::string Highlighted(int w, int column = 0) {
     const ControlSnapshot* c = List(w);
     if (!c || c->selected < 1) return "";
-    return Column(w, column)[size_t(c->selected) - 1];
+    const size_t row = size_t(c->selected) - 1;  // Column takes a new snapshot
+    std::vector<std::string> cells = Column(w, column);
+    return row < cells.size() ? cells[row] : "";
   }
   void Do(bool done) {
     ASSERT_TRUE(done);

@@ -340,8 +340,7 @@ TEST_F(BrowseTest, OrdersOverOneUsersRecords) {
     // Service s00..s19 and URL t..a: the two orders run opposite ways.
     for (int i = 0; i < 20; ++i) {
       ClearRecord(Instance(Passwords));
-      char service[8];
-      std::snprintf(service, sizeof service, "s%02d", i);
+      std::string service = (i < 10 ? "s0" : "s") + std::to_string(i);
       SetStringField(Instance(Passwords), passwords_field::kUser, user);
       SetStringField(Instance(Passwords), passwords_field::kService, service);
       SetStringField(Instance(Passwords), passwords_field::kUrl,

@@ -415,6 +415,8 @@ TEST_F(PasswordFormTest, TabOutOfAnEntrySkipsItsPasteAndCopyButtons) {
   ASSERT_TRUE(d().Click(form, F::PasteService));
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_EQ(d().Value(form, F::Service), "pasted");
+  ASSERT_TRUE(d().Click(form, F::Cancel));
+  ASSERT_TRUE(d().WaitEnd());
 }
 
 TEST_F(PasswordFormTest, ClipboardContentsFollowTheClipboardAndGoBackToIt) {
@@ -435,6 +437,8 @@ TEST_F(PasswordFormTest, ClipboardContentsFollowTheClipboardAndGoBackToIt) {
   ASSERT_TRUE(d().Type(form, F::Clip, "typed into the field"));
   ASSERT_TRUE(d().WaitIdle());
   EXPECT_EQ(d().Clipboard(), "typed into the field");
+  ASSERT_TRUE(d().Click(form, F::Cancel));
+  ASSERT_TRUE(d().WaitEnd());
 }
 
 TEST_F(PasswordFormTest, AGeneratedPasswordFillsBothEntriesAndIsStored) {

@@ -41,11 +41,19 @@ std::vector<std::string> PagesLeftAfter(int signal, bool cleanup) {
   return pages.Files();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer takes SIGSEGV and SIGBUS for itself and ends the program with its
+// own report, not by the signal.
+constexpr int kCrashSignals[] = {SIGABRT, SIGINT, SIGQUIT};
+#else
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGINT, SIGQUIT};
+#endif
+
 TEST(PageFileCrash, ACrashOrAnInterruptRemovesThePageFilesAndStillEndsByItsSignal) {
-  for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGINT, SIGQUIT})
+  for (int signal : kCrashSignals)
     EXPECT_EQ(PagesLeftAfter(signal, true), std::vector<std::string>{}) << strsignal(signal);
   // Without it the page is left behind: the case above sees the difference.
-  EXPECT_EQ(PagesLeftAfter(SIGSEGV, false).size(), 1u);
+  EXPECT_EQ(PagesLeftAfter(SIGABRT, false).size(), 1u);
 }
 
 }  // namespace
