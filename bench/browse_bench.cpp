@@ -85,6 +85,15 @@ std::string NameOf(int i, uint32_t* seed) {
   return name + " " + std::to_string(i);
 }
 
+// Reads every record of an open file in its first key's order; the number read.
+uint64_t FullScan(const FileDeclaration& file) {
+  uint64_t scanned = 0;
+  Set(file, file.keys[0]);
+  for (Next(file); ErrorCode() == 0; Next(file))
+    ++scanned;
+  return scanned;
+}
+
 void Report(const char* what, uint64_t read, double seconds, const std::string& shown) {
   std::printf("%-34s %8llu %10.2f ms   %s\n", what, (unsigned long long)read, seconds * 1000,
               shown.c_str());
@@ -121,10 +130,7 @@ int Run() {
   std::printf("%d users written in %.1f s\n\n", kUsers, Seconds(start));
 
   start = Clock::now();
-  uint64_t scanned = 0;
-  Set(Users, Users.keys[0]);
-  for (Next(Users); ErrorCode() == 0; Next(Users))
-    ++scanned;
+  uint64_t scanned = FullScan(Users);
   double scan = Seconds(start);
   Close(Users);
 
@@ -264,10 +270,7 @@ int RunPasswords() {
               kPasswordUsers * kRecordsPerUser, kPasswordUsers, Seconds(start));
 
   start = Clock::now();
-  uint64_t scanned = 0;
-  Set(Passwords, Passwords.keys[0]);
-  for (Next(Passwords); ErrorCode() == 0; Next(Passwords))
-    ++scanned;
+  uint64_t scanned = FullScan(Passwords);
   double scan = Seconds(start);
   Close(Passwords);
   Close(Users);
