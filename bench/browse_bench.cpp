@@ -99,6 +99,22 @@ void Report(const char* what, uint64_t read, double seconds, const std::string& 
               shown.c_str());
 }
 
+// Times one action on the list after another: the action's input, the wait until the
+// program is idle again, and the records the list read for it since the action before.
+template <typename Shown>
+auto ActionTimer(Driver& d, int w, uint64_t& before, Shown shown) {
+  return [&d, w, &before, shown](const char* what, auto input) {
+    Clock::time_point at = Clock::now();
+    if (!input() || !d.WaitIdle()) {
+      std::printf("%s failed\n", what);
+      std::exit(1);
+    }
+    double seconds = Seconds(at);
+    Report(what, g_reads - before, seconds, shown(d, w));
+    before = g_reads;
+  };
+}
+
 std::string FirstShown(Driver& d, int w) {
   std::optional<WindowSnapshot> s = d.Window(w);
   const ControlSnapshot* c = s ? s->Control(kList) : nullptr;
@@ -144,16 +160,7 @@ int Run() {
   uint64_t before = g_reads;
   Report("open the list", before, Seconds(start), FirstShown(d, w));
 
-  auto act = [&](const char* what, auto input) {
-    Clock::time_point at = Clock::now();
-    if (!input() || !d.WaitIdle()) {
-      std::printf("%s failed\n", what);
-      std::exit(1);
-    }
-    double seconds = Seconds(at);
-    Report(what, g_reads - before, seconds, FirstShown(d, w));
-    before = g_reads;
-  };
+  auto act = ActionTimer(d, w, before, FirstShown);
   act("page down", [&] { return d.Key(w, KEY::PgDn, kList); });
   act("thumb dragged to the middle (50)", [&] { return d.DragThumb(w, kList, 50); });
   act("locate 'm'", [&] { return d.Key(w, KEY::ForCharacter('m'), kList); });
@@ -292,16 +299,7 @@ int RunPasswords() {
   Report("open the list for one user", before, Seconds(start), FirstServices(d, w));
   std::printf("%-34s %8s %10.2f ms\n", "  of which Browse::Start", "", g_start_ms);
 
-  auto act = [&](const char* what, auto input) {
-    Clock::time_point at = Clock::now();
-    if (!input() || !d.WaitIdle()) {
-      std::printf("%s failed\n", what);
-      std::exit(1);
-    }
-    double seconds = Seconds(at);
-    Report(what, g_reads - before, seconds, FirstServices(d, w));
-    before = g_reads;
-  };
+  auto act = ActionTimer(d, w, before, FirstServices);
   const int list = BROWSEPASSWORDS::List;
   act("page down", [&] { return d.Key(w, KEY::PgDn, list); });
   act("thumb dragged to the middle (50)", [&] { return d.DragThumb(w, list, 50); });
