@@ -5,8 +5,10 @@
 //
 //   durability_bench [directory] [seconds] [single]
 //
-// Figures: single-record commits per second, and where a QDB commit's time goes (writes,
-// flushes, the rest, counted at the engine's operating-system seam); one transaction of
+// Figures: single-record commits per second, the contenders taking turns in short slices
+// so that a disk whose speed drifts is the same disk for all of them, and where a QDB
+// commit's time goes (writes, flushes, the rest, counted at the engine's operating-system
+// seam); one transaction of
 // 1,000 records; readers and one writer in separate processes at the same time (lookups/s
 // and commits/s). `single` stops after the single-record commits.
 #include <fcntl.h>
@@ -15,12 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,24 +52,30 @@ void Fail(const char* what, int code) {
 }
 
 // ---------------------------------------------------------------------------------
-// The physical limit: a 4 KB pwrite followed by fdatasync.
+// The physical limit: a 4 KB pwrite followed by fdatasync, over 16 blocks in turn.
 
-double RawRate() {
-  std::string path = g_dir + "/raw.bin";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-  std::vector<char> block(4096, 'x');
-  int n = 0;
-  auto start = Clock::now();
-  while (Seconds(start) < g_seconds) {
-    if (::pwrite(fd, block.data(), block.size(), off_t(n % 16) * 4096) < 0) Fail("pwrite", errno);
-    if (::fdatasync(fd) != 0) Fail("fdatasync", errno);
-    ++n;
+class RawFile {
+ public:
+  RawFile() : path_(g_dir + "/raw.bin"), block_(4096, 'x') {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd_ < 0) Fail("open", errno);
   }
-  double rate = n / Seconds(start);
-  ::close(fd);
-  std::filesystem::remove(path);
-  return rate;
-}
+  ~RawFile() {
+    ::close(fd_);
+    std::filesystem::remove(path_);
+  }
+  void Commit() {
+    if (::pwrite(fd_, block_.data(), block_.size(), off_t(n_++ % 16) * 4096) < 0)
+      Fail("pwrite", errno);
+    if (::fdatasync(fd_) != 0) Fail("fdatasync", errno);
+  }
+
+ private:
+  std::string path_;
+  std::vector<char> block_;
+  int fd_ = -1;
+  long n_ = 0;
+};
 
 // ---------------------------------------------------------------------------------
 // The real file system, timing the writes and flushes that go through it.
@@ -171,33 +181,30 @@ void FillPassword(FileInstance& p, int i, const char* user = "ann") {
   SetMemo(p, 1, "notes for record " + std::to_string(i));
 }
 
-double QdbSingleCommits(QdbFiles& files) {
-  files.Fresh();
-  FileInstance p(files.passwords);
-  if (int e = qdb::Open(p, 0x42)) Fail("OPEN", e);
-  ProfiledOs os;
-  SetOs(&os);  // files opened before keep the real one: the next open is profiled
-  FileInstance q(files.passwords);
-  if (int e = qdb::Close(p)) Fail("CLOSE", e);
-  if (int e = qdb::Open(q, 0x42)) Fail("OPEN", e);
-  os.profile = {};
-  int n = 0;
-  auto start = Clock::now();
-  while (Seconds(start) < g_seconds) {
-    FillPassword(q, n++);
-    if (int e = qdb::Add(q)) Fail("ADD", e);
+// The Passwords file opened through the profiled file system: one ADD, one commit.
+class QdbSingleCommitter {
+ public:
+  explicit QdbSingleCommitter(QdbFiles& files) : file_(files.passwords) {
+    files.Fresh();
+    SetOs(&os_);
+    if (int e = qdb::Open(file_, 0x42)) Fail("OPEN", e);
+    os_.profile = {};
   }
-  double seconds = Seconds(start);
-  const IoProfile& io = os.profile;
-  std::printf("%-42s %10.2f writes %6.2f flushes %6.0f bytes per commit\n", "QDB commit profile",
-              double(io.writes) / n, double(io.flushes) / n, double(io.bytes) / n);
-  std::printf("%-42s flushes %4.1f %%, writes %4.1f %%, the rest %4.1f %%\n", "QDB commit time",
-              100 * io.flush_seconds / seconds, 100 * io.write_seconds / seconds,
-              100 * (seconds - io.flush_seconds - io.write_seconds) / seconds);
-  if (int e = qdb::Close(q)) Fail("CLOSE", e);
-  SetOs(nullptr);
-  return n / seconds;
-}
+  ~QdbSingleCommitter() {
+    if (int e = qdb::Close(file_)) Fail("CLOSE", e);
+    SetOs(nullptr);
+  }
+  void Commit() {
+    FillPassword(file_, n_++);
+    if (int e = qdb::Add(file_)) Fail("ADD", e);
+  }
+  const IoProfile& Profile() const { return os_.profile; }
+
+ private:
+  ProfiledOs os_;
+  FileInstance file_;
+  int n_ = 0;
+};
 
 double QdbTwoFileCommits(QdbFiles& files) {
   files.Fresh();
@@ -300,19 +307,22 @@ void SqliteInsert(sqlite3_stmt* insert, int i) {
 const char* kInsert =
     "INSERT INTO passwords(user, service, url, name, password, notes) VALUES(?,?,?,?,?,?)";
 
-double SqliteSingleCommits(const char* journal) {
-  SqliteFresh(journal);
-  Sqlite s(SqlitePath(journal), journal);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(s.db, kInsert, -1, &insert, nullptr);
-  int n = 0;
-  auto start = Clock::now();
-  while (Seconds(start) < g_seconds)
-    SqliteInsert(insert, n++);
-  double rate = n / Seconds(start);
-  sqlite3_finalize(insert);
-  return rate;
-}
+// An open SQLite database in the given journal mode: one INSERT, one commit.
+class SqliteSingleCommitter {
+ public:
+  explicit SqliteSingleCommitter(const char* journal) {
+    SqliteFresh(journal);
+    db_ = std::make_unique<Sqlite>(SqlitePath(journal), journal);
+    sqlite3_prepare_v2(db_->db, kInsert, -1, &insert_, nullptr);
+  }
+  ~SqliteSingleCommitter() { sqlite3_finalize(insert_); }
+  void Commit() { SqliteInsert(insert_, n_++); }
+
+ private:
+  std::unique_ptr<Sqlite> db_;
+  sqlite3_stmt* insert_ = nullptr;
+  int n_ = 0;
+};
 
 double SqliteThousandInOne(const char* journal) {
   SqliteFresh(journal);
@@ -455,6 +465,103 @@ Mixed SqliteMixed(const char* journal, int readers) {
   return RunMixed(readers, read, write);
 }
 
+// ---------------------------------------------------------------------------------
+// Single-record commits, interleaved.
+//
+// This machine's disk changes its flush rate by a factor of twenty from one second to
+// the next, so measurements taken one after the other compare different disks. The
+// contenders take turns instead: in each round every one commits for a short slice, in
+// an order that rotates from round to round, and each round gives its own ratios. The
+// figures are the medians of those ratios over all rounds.
+
+struct Contender {
+  const char* what;
+  std::function<void()> commit;
+  long commits = 0;
+  double seconds = 0;
+  std::vector<double> rates;  // one per round
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median over the rounds of contender a's rate divided by contender b's.
+double MedianRatio(const Contender& a, const Contender& b) {
+  std::vector<double> ratios;
+  for (size_t r = 0; r < a.rates.size(); ++r)
+    if (b.rates[r] > 0) ratios.push_back(a.rates[r] / b.rates[r]);
+  return ratios.empty() ? 0 : Median(ratios);
+}
+
+void Interleave(std::vector<Contender>& contenders, double slice_seconds) {
+  int rounds = std::max(1, int(g_seconds / slice_seconds + 0.5));
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t k = 0; k < contenders.size(); ++k) {
+      Contender& c = contenders[(k + round) % contenders.size()];
+      long n = 0;
+      auto start = Clock::now();
+      double seconds = 0;
+      while ((seconds = Seconds(start)) < slice_seconds) {
+        c.commit();
+        ++n;
+      }
+      c.commits += n;
+      c.seconds += seconds;
+      c.rates.push_back(n / seconds);
+    }
+  }
+}
+
+void SingleCommitFigures(QdbFiles& files) {
+  constexpr double kSlice = 0.25;
+  RawFile raw;
+  QdbSingleCommitter qdb(files);
+  SqliteSingleCommitter wal("WAL"), del("DELETE");
+  std::vector<Contender> contenders = {
+      {"raw pwrite 4 KB + fdatasync", [&] { raw.Commit(); }},
+      {"QDB (ADD, two-phase commit)", [&] { qdb.Commit(); }},
+      {"SQLite WAL, synchronous=FULL", [&] { wal.Commit(); }},
+      {"SQLite DELETE, synchronous=FULL", [&] { del.Commit(); }},
+  };
+  Interleave(contenders, kSlice);
+  const Contender& r = contenders[0];
+  const Contender& q = contenders[1];
+  std::printf(
+      "%zu rounds of %.2f s each, the order rotating; rates over all rounds, ratios the "
+      "median of the rounds' ratios\n",
+      r.rates.size(), kSlice);
+  for (const Contender& c : contenders) {
+    auto [low, high] = std::minmax_element(c.rates.begin(), c.rates.end());
+    std::printf("%-34s %8.0f /s (rounds %.0f-%.0f)  %5.2f of raw  QDB/this %5.2f\n", c.what,
+                c.commits / c.seconds, *low, *high, MedianRatio(c, r), MedianRatio(q, c));
+  }
+  // Each round's rates, in the order above: they show how far the disk drifted.
+  std::printf("rounds, commits/s (raw, QDB, WAL, DELETE):");
+  for (size_t i = 0; i < r.rates.size(); ++i) {
+    std::printf("%s", i % 4 ? "  |" : "\n ");
+    for (const Contender& c : contenders)
+      std::printf(" %5.0f", c.rates[i]);
+  }
+  std::printf("\n");
+  const IoProfile& io = qdb.Profile();
+  std::printf("%-34s %8.2f writes %6.2f flushes %6.0f bytes per commit\n", "QDB commit profile",
+              double(io.writes) / q.commits, double(io.flushes) / q.commits,
+              double(io.bytes) / q.commits);
+  std::printf("%-34s flushes %4.1f %%, writes %4.1f %%, the rest %4.1f %%\n", "QDB commit time",
+              100 * io.flush_seconds / q.seconds, 100 * io.write_seconds / q.seconds,
+              100 * (q.seconds - io.flush_seconds - io.write_seconds) / q.seconds);
+  // Two flushes are the least a commit that must survive a power cut needs here (pages,
+  // then the header that names them): half the raw rate is the ceiling.
+  double of_raw = MedianRatio(q, r);
+  std::printf(
+      "QDB single-record commits: %.2f of raw (%.0f %% of the two-flush ceiling), "
+      "%.2f x SQLite WAL, %.2f x SQLite DELETE\n",
+      of_raw, 100 * of_raw / 0.5, MedianRatio(q, contenders[2]), MedianRatio(q, contenders[3]));
+}
+
 int Main(int argc, char** argv) {
   g_dir = argc > 1 ? argv[1] : "/tmp/keyvora-bench";
   if (argc > 2) g_seconds = std::atof(argv[2]);
@@ -464,38 +571,15 @@ int Main(int argc, char** argv) {
   QdbFiles files;
 
   std::printf("directory %s, %.0f s per measurement\n\n", g_dir.c_str(), g_seconds);
-  double raw = RawRate();
-  std::printf("%-42s %10.0f /s\n", "raw pwrite 4 KB + fdatasync", raw);
+  std::printf("Durable single-record commits\n");
+  SingleCommitFigures(files);
+  if (single_only) return 0;
+  std::printf("%-42s %10.0f /s\n", "QDB transaction over two files", QdbTwoFileCommits(files));
 
   struct Row {
     const char* what;
     double value;
   };
-  std::printf("\nDurable single-record commits\n");
-  std::vector<Row> single = {
-      {"QDB (ADD, two-phase commit)", QdbSingleCommits(files)},
-      {"SQLite WAL, synchronous=FULL", SqliteSingleCommits("WAL")},
-      {"SQLite DELETE, synchronous=FULL", SqliteSingleCommits("DELETE")},
-  };
-  // A shared disk's rate drifts: the raw rate is measured again after the commits, and the
-  // shares below are of the mean of both.
-  double raw_after = RawRate();
-  std::printf("%-42s %10.0f /s (mean of before and after: %.0f /s)\n",
-              "raw pwrite 4 KB + fdatasync, again", raw_after, (raw + raw_after) / 2);
-  raw = (raw + raw_after) / 2;
-  for (const Row& row : single)
-    std::printf("%-42s %10.0f /s  %5.2f of raw  QDB/this %5.2f\n", row.what, row.value,
-                row.value / raw, single[0].value / row.value);
-  // Two flushes are the least a commit that must survive a power cut needs here (pages,
-  // then the header that names them): half the raw rate is the ceiling.
-  std::printf(
-      "QDB single-record commits: %.2f of raw (%.0f %% of the two-flush ceiling), "
-      "%.2f x SQLite WAL, %.2f x SQLite DELETE\n",
-      single[0].value / raw, 100 * single[0].value / (raw / 2), single[0].value / single[1].value,
-      single[0].value / single[2].value);
-  if (single_only) return 0;
-  std::printf("%-42s %10.0f /s\n", "QDB transaction over two files", QdbTwoFileCommits(files));
-
   std::printf("\nOne transaction of 1,000 records\n");
   std::vector<Row> bulk = {
       {"QDB", QdbThousandInOne(files)},
