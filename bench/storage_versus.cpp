@@ -2,10 +2,13 @@
 // measurements taken in the same run (absolute rates move from run to run on a shared
 // machine; the ratios move much less). See storage_bench.cpp for the list.
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -252,13 +255,45 @@ Transfer ShellTransfer(const std::string& dir, const std::string& csv) {
 }
 
 // ---------------------------------------------------------------------------------
-// One writer process (ADD, one commit each) beside reader processes (lookups by the
-// unique key), on the disk; the writer's commits per second.
+// One writer (ADD, one commit each) beside reader processes (lookups by the unique key),
+// on the disk, against the same writer alone.
+//
+// The disk's flush rate drifts by a factor of twenty from one second to the next, so the
+// writer alone and beside the readers are measured in turns: in each round it commits for
+// a short slice with the readers paused and for one with them running, in an order that
+// alternates. A paused reader holds no lock: it checks the shared flag between lookups.
+// The share is the median of the rounds' shares.
 
 constexpr int kPreloaded = 2000;
 double g_mixed_seconds = 3;
 
-double QdbWriter(const std::string& dir, int readers) {
+struct ReaderControl {
+  std::atomic<bool> run{false};
+  std::atomic<bool> stop{false};
+  std::atomic<long> lookups{0};
+};
+
+struct WriterFigures {
+  double alone = 0, beside = 0, share = 0, lookups = 0;
+  int rounds = 0;
+};
+
+[[noreturn]] void RunReader(const FileDeclaration& declaration, ReaderControl& control) {
+  FileInstance p(declaration);
+  if (int e = qdb::Open(p, 0x40)) Fail("OPEN", e);
+  for (long n = 0; !control.stop; ++n) {
+    if (!control.run) {
+      ::usleep(200);
+      continue;
+    }
+    Fill(p, int(n * 31 % kPreloaded));
+    if (qdb::SetFromRecord(p, 0) || qdb::Next(p)) Fail("lookup", 0);
+    control.lookups.fetch_add(1, std::memory_order_relaxed);
+  }
+  std::_Exit(0);
+}
+
+WriterFigures QdbWriterBesideReaders(const std::string& dir, int readers) {
   QdbFile file(dir);
   {
     FileInstance p(file.declaration);
@@ -269,37 +304,70 @@ double QdbWriter(const std::string& dir, int readers) {
     }
     if (qdb::CommitTransaction(p) || qdb::UnlockFile(p)) Fail("COMMIT", 0);
   }
-  // Readers run until they are stopped; the writer runs for the set time.
+  void* shared = ::mmap(nullptr, sizeof(ReaderControl), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) Fail("mmap", errno);
+  auto* control = new (shared) ReaderControl;
   std::vector<pid_t> reader_pids;
   for (int r = 0; r < readers; ++r) {
     pid_t pid = ::fork();
-    if (pid == 0) {
-      FileInstance p(file.declaration);
-      if (int e = qdb::Open(p, 0x40)) Fail("OPEN", e);
-      for (long n = 0;; ++n) {
-        Fill(p, int(n * 31 % kPreloaded));
-        if (qdb::SetFromRecord(p, 0) || qdb::Next(p)) Fail("lookup", 0);
-      }
-    }
+    if (pid == 0) RunReader(file.declaration, *control);
     reader_pids.push_back(pid);
   }
-  ChildResult writer = RunChild([&]() -> long {
-    FileInstance p(file.declaration);
-    if (int e = qdb::Open(p, 0x42)) Fail("OPEN", e);
+
+  constexpr double kSlice = 0.25;
+  FileInstance p(file.declaration);
+  if (int e = qdb::Open(p, 0x42)) Fail("OPEN", e);
+  int next = kPreloaded;
+  auto commit_for = [&](double seconds) {
     long n = 0;
     auto start = Clock::now();
-    while (Seconds(start) < g_mixed_seconds) {
-      Fill(p, kPreloaded + int(n++));
+    double elapsed = 0;
+    while ((elapsed = Seconds(start)) < seconds) {
+      Fill(p, next++);
       if (int e = qdb::Add(p)) Fail("ADD", e);
+      ++n;
     }
-    return n;
-  });
-  for (pid_t pid : reader_pids) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    return std::pair{n, elapsed};
+  };
+  WriterFigures figures;
+  long alone_commits = 0, beside_commits = 0;
+  double alone_seconds = 0, beside_seconds = 0;
+  long lookups = 0;
+  std::vector<double> shares;
+  int rounds = std::max(1, int(g_mixed_seconds / kSlice + 0.5));
+  for (int round = 0; round < rounds; ++round) {
+    double rate[2] = {0, 0};  // alone, beside
+    for (int k = 0; k < 2; ++k) {
+      bool beside = (k + round) % 2 == 1;
+      control->run = beside;
+      long lookups_before = control->lookups;
+      auto [n, seconds] = commit_for(kSlice);
+      rate[beside] = n / seconds;
+      if (beside) {
+        beside_commits += n, beside_seconds += seconds;
+        lookups += control->lookups - lookups_before;
+      } else {
+        alone_commits += n, alone_seconds += seconds;
+      }
+    }
+    if (rate[0] > 0) shares.push_back(rate[1] / rate[0]);
   }
-  Check(writer, "writer");
-  return writer.value / g_mixed_seconds;
+  if (int e = qdb::Close(p)) Fail("CLOSE", e);
+  control->stop = true;
+  for (pid_t pid : reader_pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("reader", status);
+  }
+  ::munmap(shared, sizeof(ReaderControl));
+  std::sort(shares.begin(), shares.end());
+  figures.rounds = rounds;
+  figures.alone = alone_commits / alone_seconds;
+  figures.beside = beside_commits / beside_seconds;
+  figures.lookups = lookups / beside_seconds;
+  figures.share = shares.empty() ? 0 : shares[shares.size() / 2];
+  return figures;
 }
 
 // ---------------------------------------------------------------------------------
@@ -369,10 +437,12 @@ int RunComparison(int argc, char** argv) {
   Row("export: peak memory", kvtool.export_.peak_mb, shell.export_.peak_mb, "MB",
       kvtool.export_.peak_mb / shell.export_.peak_mb, "QDB <= 30 MB");
 
-  double alone = QdbWriter(dirs.disk, 0);
-  double beside = QdbWriter(dirs.disk, 3);
-  std::printf("\n%-44s %11s %11s\n", "QDB on the disk", "beside", "alone");
-  Row("writer beside 3 reader processes", beside, alone, "commits/s", beside / alone,
+  WriterFigures writer = QdbWriterBesideReaders(dirs.disk, 3);
+  std::printf(
+      "\n%-44s %11s %11s   (%d rounds of 0.25 s each; the share is their median;\n"
+      "%-44s %11s %11s    readers' lookups/s %.0f)\n",
+      "QDB on the disk", "beside", "alone", writer.rounds, "", "", "", writer.lookups);
+  Row("writer beside 3 reader processes", writer.beside, writer.alone, "commits/s", writer.share,
       "share >= 0.5");
 
   std::filesystem::remove_all(dirs.disk);
