@@ -15,8 +15,16 @@
 
 namespace kv::qdb {
 
+// Writes the code for `in` to `out`, which has room for `limit` bytes, and returns its
+// size. 0 when `in` holds no run of 4 equal bytes (such an area is stored uncompressed)
+// or when the code would take more than `limit` bytes; `out` then holds no code.
+size_t CompressRuns(const uint8_t* in, size_t length, uint8_t* out, size_t limit);
+// The most bytes the code for `length` bytes can take.
+constexpr size_t MaxRunCodeSize(size_t length) {
+  return length + length / 2048 + 10;
+}
 // Appends the code for `in` to `out`. False (and `out` unchanged) when `in` holds no run
-// of 4 equal bytes: such an area is stored uncompressed.
+// of 4 equal bytes.
 bool CompressRuns(const uint8_t* in, size_t length, std::vector<uint8_t>* out);
 
 // Expands a code that must yield exactly `expected` bytes and use all `length` input

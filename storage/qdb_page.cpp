@@ -2,6 +2,7 @@
 #include "storage/qdb_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -15,9 +16,20 @@ constexpr uint8_t kHasLength = 0x80;
 constexpr uint8_t kHasKeyLength = 0x40;
 constexpr size_t kMaxShared = 0x3F;
 
+// Compared eight bytes at a time: the first differing byte of two words is their lowest
+// differing one on a little-endian machine, their highest on a big-endian one.
 size_t CommonPrefix(std::string_view a, std::string_view b) {
   size_t n = std::min({a.size(), b.size(), kMaxShared});
   size_t i = 0;
+  for (uint64_t x, y; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x == y) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + size_t(std::countr_zero(x ^ y)) / 8;
+    else
+      return i + size_t(std::countl_zero(x ^ y)) / 8;
+  }
   while (i < n && a[i] == b[i])
     ++i;
   return i;
@@ -92,13 +104,14 @@ void EncodePage(const Page& page, uint32_t home_offset, std::vector<uint8_t>* ou
   size_t n = page.Count();
   size_t area_start = kPageHeaderSize + (page.level ? 4 * n : 0);
   // Each record takes at most its length plus 5 bytes (flag and both lengths), which is
-  // what the uncoded size counts: the buffer is sized once and written in place.
-  thread_local std::vector<uint8_t> plain;
-  size_t bound = 0;
+  // what the uncoded size counts: the records are written in place into `out`, which is
+  // sized once and is the uncompressed page.
+  size_t bound = area_start;
   for (size_t i = 0; i < n; ++i)
     bound += page.slots[i].length + 5;
-  plain.resize(area_start + bound);
-  uint8_t* at = plain.data() + area_start;
+  out->resize(bound);
+  uint8_t* const base = out->data();
+  uint8_t* at = base + area_start;
   std::string_view previous;
   for (size_t i = 0; i < n; ++i) {
     std::string_view record = page.Record(i);
@@ -120,28 +133,35 @@ void EncodePage(const Page& page, uint32_t home_offset, std::vector<uint8_t>* ou
     at += record.size() - shared;
     previous = record;
   }
-  plain.resize(size_t(at - plain.data()));
-  if (plain.size() > page.uncoded) InternalError(kLineEncodedTooLong);
-  uint32_t uncompressed = uint32_t(plain.size());
+  uint32_t uncompressed = uint32_t(at - base);
+  if (uncompressed > page.uncoded) InternalError(kLineEncodedTooLong);
 
-  out->clear();
-  out->reserve(RoundUpToBlock(uncompressed));
-  out->insert(out->end(), plain.begin(), plain.begin() + area_start);
-  bool compressed = CompressRuns(plain.data() + area_start, plain.size() - area_start, out) &&
-                    RoundUpToBlock(uint32_t(out->size())) < RoundUpToBlock(uncompressed);
-  if (!compressed) out->assign(plain.begin(), plain.end());
-  uint32_t stored = uint32_t(out->size());
+  // The run code replaces the records only when it saves a block: it must end at least
+  // one block before the uncompressed page's last block does, so a code that grows past
+  // that point stops early.
+  uint32_t stored = uncompressed;
+  uint32_t blocks_end = RoundUpToBlock(uncompressed);
+  if (blocks_end >= area_start + kBlockSize) {
+    size_t limit = blocks_end - kBlockSize - area_start;
+    thread_local std::vector<uint8_t> code;
+    if (code.size() < limit) code.resize(limit);
+    size_t size = CompressRuns(base + area_start, uncompressed - area_start, code.data(), limit);
+    if (size != 0) {
+      std::memcpy(base + area_start, code.data(), size);
+      stored = uint32_t(area_start + size);
+    }
+  }
   if (RoundUpToBlock(stored) > kMaxPageSize) InternalError(kLinePageTooLarge);
 
-  uint8_t* h = out->data();
-  PutLe32(h, home_offset);
-  PutLe16(h + 4, uint16_t(stored));
-  PutLe16(h + 6, uint16_t(uncompressed));
-  PutLe16(h + 8, uint16_t(page.uncoded));
-  PutLe16(h + 10, uint16_t(n));
-  h[12] = page.level;
+  PutLe32(base, home_offset);
+  PutLe16(base + 4, uint16_t(stored));
+  PutLe16(base + 6, uint16_t(uncompressed));
+  PutLe16(base + 8, uint16_t(page.uncoded));
+  PutLe16(base + 10, uint16_t(n));
+  base[12] = page.level;
   for (size_t i = 0; page.level && i < n; ++i)
-    PutLe32(h + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
+    PutLe32(base + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
+  out->resize(stored);
   out->resize(RoundUpToBlock(stored), kPadByte);
 }
 

@@ -177,6 +177,86 @@ TEST(PageCoder, CompressesOnlyWhenABlockIsSaved) {
   EXPECT_EQ(stored.size(), 768u);
 }
 
+// The stored page as the rules state it, one byte at a time: records prefix-coded, the
+// record area replaced by its run code only when that saves a block, padded with 0xB0.
+std::vector<uint8_t> ReferencePage(const Page& page, uint32_t home_offset) {
+  size_t n = page.Count();
+  std::vector<uint8_t> head(kPageHeaderSize + (page.level ? 4 * n : 0));
+  std::vector<uint8_t> area;
+  auto le16 = [&](size_t v) {
+    area.push_back(uint8_t(v));
+    area.push_back(uint8_t(v >> 8));
+  };
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view record = page.Record(i);
+    size_t shared = 0;
+    if (i > 0) {
+      std::string_view previous = page.Record(i - 1);
+      while (shared < 63 && shared < record.size() && shared < previous.size() &&
+             record[shared] == previous[shared])
+        ++shared;
+    }
+    bool length = i == 0 || record.size() != page.Record(i - 1).size();
+    bool key_length = i == 0 || page.slots[i].key_length != page.slots[i - 1].key_length;
+    area.push_back(uint8_t(shared | (length ? 0x80 : 0) | (key_length ? 0x40 : 0)));
+    if (length) le16(record.size());
+    if (key_length) le16(page.slots[i].key_length);
+    area.insert(area.end(), record.begin() + long(shared), record.end());
+  }
+  size_t uncompressed = head.size() + area.size();
+  std::vector<uint8_t> code = ReferenceCode(area);
+  bool compressed = !code.empty() && RoundUpToBlock(uint32_t(head.size() + code.size())) <
+                                         RoundUpToBlock(uint32_t(uncompressed));
+  std::vector<uint8_t> out = head;
+  out.insert(out.end(), compressed ? code.begin() : area.begin(),
+             compressed ? code.end() : area.end());
+  PutLe32(out.data(), home_offset);
+  PutLe16(out.data() + 4, uint16_t(out.size()));
+  PutLe16(out.data() + 6, uint16_t(uncompressed));
+  PutLe16(out.data() + 8, uint16_t(page.uncoded));
+  PutLe16(out.data() + 10, uint16_t(n));
+  out[12] = page.level;
+  for (size_t i = 0; page.level && i < n; ++i)
+    PutLe32(out.data() + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
+  out.resize(RoundUpToBlock(uint32_t(out.size())), kPadByte);
+  return out;
+}
+
+// Varied pages, each coded as the rules state: keys that share from none to all of their
+// first 63 bytes and beyond, data with runs of every length at every offset or none at
+// all, inner pages with their child lists, and pages whose code ends right at a block
+// boundary (the worst case of the choice between the two forms).
+TEST(PageCoder, CodesVariedPagesByteForByteAsTheRulesState) {
+  std::mt19937 random(11);
+  int compressed = 0, plain = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Page page;
+    page.level = round % 5 == 0 ? uint8_t(1 + random() % 3) : 0;
+    std::string key;
+    int records = int(random() % 40) + 1;
+    int symbols = round % 4 == 0 ? 3 : round % 4 == 1 ? 40 : 256;
+    for (int r = 0; r < records && page.uncoded < 12000; ++r) {
+      key.resize(std::min<size_t>(key.size(), random() % 90));  // shared prefix
+      for (size_t extra = random() % 20 + 1; extra > 0; --extra)
+        key.push_back(char('A' + random() % 4));
+      std::string data;
+      for (size_t size = page.level ? 0 : random() % 200; data.size() < size;)
+        data.append(random() % 12 + 1, char(random() % symbols));
+      page.Insert(page.Count(), key + char(r), data, int32_t(random()));
+    }
+    std::vector<uint8_t> stored;
+    EncodePage(page, 512 + 256 * uint32_t(round), &stored);
+    ASSERT_EQ(stored, ReferencePage(page, 512 + 256 * uint32_t(round))) << "round " << round;
+    (GetLe16(stored.data() + 4) < GetLe16(stored.data() + 6) ? compressed : plain)++;
+    Page back;
+    DecodePage(stored.data(), stored.size(), &back);
+    ASSERT_EQ(back.bytes, page.bytes) << "round " << round;
+  }
+  // Both forms were chosen often enough to matter.
+  EXPECT_GT(compressed, 500);
+  EXPECT_GT(plain, 500);
+}
+
 using PageCoderDeathTest = ::testing::Test;
 
 TEST_F(PageCoderDeathTest, APageThatDoesNotDecodeToItsSizeIsAnInternalError) {
