@@ -63,11 +63,20 @@ void FileObject::Erase(int32_t block) {
 
 void FileObject::Rekey(Page& page, int32_t block) {
   int32_t old = page.block;
+  // A commit places pages only in blocks that are free in this program's state. A page
+  // still cached under such a block is one that another program's commit freed (it
+  // wrote only the pages it kept, so seeing that commit dropped only those): it goes, or
+  // the insert below would keep it and lose the page placed there.
+  if (Page* stale = Find(block)) {
+    assert(!stale->dirty);
+    Erase(block);
+  }
   auto node = cache_.extract(old);
   assert(!node.empty() && &node.mapped() == &page);
   node.key() = block;
   page.block = block;
-  cache_.insert(std::move(node));
+  [[maybe_unused]] auto placed = cache_.insert(std::move(node));
+  assert(placed.inserted);
   if (dirty_.erase(old)) dirty_.insert(block);
 }
 

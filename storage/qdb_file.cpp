@@ -172,11 +172,39 @@ int FileObject::RefreshHeader(bool* took_over) {
   checked_header_valid_ = true;
   if (header_loaded_ && disk.change_counter <= disk_header_.change_counter) return 0;
 
-  AdoptHeader(disk);
+  // The cached pages are those of the state this program last read or committed. When
+  // offset 0 now names the area of the one commit after that state, that commit changed
+  // exactly the pages its area lists, and only they go. After several commits, a closed
+  // or abandoned area, an undo that names an older area again under a higher counter, or
+  // with changes of this program's own pending, any page may be stale: all go.
+  bool one_commit = header_loaded_ && !Dirty() && count_changes_.empty() && !abandoned_area_ &&
+                    disk.commit_start != disk.commit_end &&
+                    disk.change_counter == disk_header_.change_counter + 1;
+  AdoptHeader(disk, one_commit);
   header_loaded_ = true;
   if (took_over) *took_over = true;
+  bool area_whole = false;
+  int error = ReadCommitArea(disk, file_size, &area_whole);
+  if (one_commit) {
+    if (error == 0 && area_whole) {
+      for (const auto& [block, at] : moved_)
+        Erase(block);
+    } else {
+      DropCache();
+    }
+  }
+  if (error) return error;
+  // This program's own second phase wrote the area's pages home: they are read there.
+  if (AreaAtHome()) moved_.clear();
+  return 0;
+}
+
+int FileObject::ReadCommitArea(const Header& disk, uint64_t file_size, bool* whole) {
+  *whole = false;
   // An unfinished commit: the copies in the commit area are the current pages.
+  bool own_copy = false;
   uint64_t at = disk.commit_start;
+  size_t got = 0;
   while (at < disk.commit_end) {
     uint8_t block[kBlockSize];
     if (int error = ReadBlocks(at, block, kBlockSize, &got)) return error;
@@ -190,6 +218,8 @@ int FileObject::RefreshHeader(bool* took_over) {
       Header newer;
       if (got != kHeaderSize || !HeaderFault(copy, file_size).empty()) return kErrorInvalidDataFile;
       if (DecodeHeader(copy, &newer)) {
+        // The commit that wrote the area gave its copy the counter it set at offset 0.
+        own_copy = newer.change_counter == disk.change_counter;
         newer.commit_start = disk.commit_start;
         newer.commit_end = disk.commit_end;
         header_ = newer;
@@ -200,8 +230,7 @@ int FileObject::RefreshHeader(bool* took_over) {
     }
     at += RoundUpToBlock(size);
   }
-  // This program's own second phase wrote the area's pages home: they are read there.
-  if (AreaAtHome()) moved_.clear();
+  *whole = at == disk.commit_end && own_copy;
   return 0;
 }
 
@@ -268,10 +297,10 @@ void FileObject::FreePage(Page& page) {
   Erase(block);
 }
 
-void FileObject::AdoptHeader(const Header& header) {
+void FileObject::AdoptHeader(const Header& header, bool keep_pages) {
   ChangesForgotten();
   abandoned_area_ = false;
-  DropCache();
+  if (!keep_pages) DropCache();
   dirty_.clear();
   header_dirty_ = false;
   moved_.clear();

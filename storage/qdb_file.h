@@ -13,6 +13,9 @@
 // dropped, least recently used first and leaves before inner pages; changed pages stay
 // until they are committed or forgotten. Pages made in memory get provisional negative
 // block numbers, counting down from -1, until a commit places them (qdb_commit.cpp).
+// Seeing the one commit after the state it holds, a file object drops only the pages
+// that commit's area lists; pages that commit freed may stay cached under blocks that are
+// free now, so placing a page in a block replaces whatever is cached there.
 //
 // Locking between programs and the lock states are drawn in qdb_lock.h; the commit
 // area's states on disk in qdb_commit.cpp.
@@ -66,8 +69,9 @@ class FileObject {
   [[nodiscard]] int WriteStored(uint64_t offset, const uint8_t* buffer, size_t length);
 
   // Reads the header at offset 0 and takes it over when its change counter grew
-  // (then pages of an unfinished commit are found in the commit area); the cached pages
-  // go with the old header. 36 when the header is short or lacks the magic.
+  // (then pages of an unfinished commit are found in the commit area). The cached pages
+  // go with the old header, except after exactly one commit whose area is named: then
+  // only the pages that area lists. 36 when the header is short or lacks the magic.
   // `*took_over`: whether the header was taken over.
   [[nodiscard]] int RefreshHeader(bool* took_over = nullptr);
   Header& header() { return header_; }
@@ -122,9 +126,10 @@ class FileObject {
   [[nodiscard]] int CloseCommitArea();
 
   // Locking (qdb_lock.cpp). An operation takes the reader or writer lock (waiting, no
-  // time-out outside a transaction; inside one, bounded as the transaction lock), reads the header
-  // and, when it grew, drops the page cache; EndOperation commits (unless deferred) and releases
-  // the lock (unless held for a transaction).
+  // time-out outside a transaction; inside one, bounded as the transaction lock), reads
+  // the header and, when it grew, drops the cached pages that may have changed;
+  // EndOperation commits (unless deferred) and releases the lock (unless held for a
+  // transaction).
   [[nodiscard]] int BeginOperation(bool write);
   [[nodiscard]] int EndOperation();
   // The transaction lock: the writer lock, tried until `hundredths` have passed (32),
@@ -168,8 +173,14 @@ class FileObject {
 
   // The block reads as zeros (or lies past the end): it was never written.
   bool NeverWrittenBlock(int32_t block);
-  // Takes `header` as the file's state on disk: drops every cached and pending page.
-  void AdoptHeader(const Header& header);
+  // Takes `header` as the file's state on disk: drops every pending page, and every
+  // cached one unless `keep_pages` (the caller drops the ones that changed).
+  void AdoptHeader(const Header& header, bool keep_pages = false);
+  // Walks the commit area that `disk` (the header at offset 0) names: notes where each
+  // listed page now lives (`moved_`) and takes the area's header copy as the current
+  // header. `*whole`: the walk reached the area's end and the copy carries the counter at
+  // offset 0 (the area is the one its commit wrote, not an older one named again).
+  [[nodiscard]] int ReadCommitArea(const Header& disk, uint64_t file_size, bool* whole);
   // The end of the uncommitted changes: forgotten (every `undo` runs) or kept.
   void ChangesForgotten();
   void ChangesKept() { on_forget_.clear(); }

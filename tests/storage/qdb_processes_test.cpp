@@ -280,6 +280,106 @@ TEST_F(Programs, AReaderBesideAWriterSeesOnlyWholeCommits) {
   EXPECT_EQ(Values(passwords_, passwords_field::kService).size(), kRecords);
 }
 
+// A reader holds pages in its cache; another program changes one record (its commit
+// leaves the area named at offset 0 until its next commit or its close). The reader's
+// next operation drops exactly the pages the area lists: it reads the new record, and
+// the pages the commit did not touch stay cached.
+TEST_F(Programs, AReaderDropsOnlyThePagesACommitChanged) {
+  {
+    FileInstance p(passwords_);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+    for (int i = 0; i < 200; ++i)
+      ASSERT_EQ(AddPassword(p, "ann", "service" + std::to_string(i)), 0);
+  }
+  Channel to_writer, to_reader;
+  pid_t writer = Spawn([&] {
+    to_writer.Receive();
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0 || qdb::Get(p, 100) != 0) return 1;
+    SetStringField(p, passwords_field::kName, "changed");
+    if (qdb::Put(p) != 0) return 2;
+    to_reader.Send('c');
+    to_writer.Receive();  // the file stays open, its commit area named
+    return 0;
+  });
+  FileInstance p(passwords_);
+  ASSERT_EQ(qdb::Open(p, 0x40), 0);
+  ASSERT_EQ(qdb::Set(p, qdb::kRecordOrder), 0);
+  while (qdb::Next(p) == 0) {
+  }
+  qdb::FileObject& file = *qdb::TableFile(p);
+  size_t cached = file.CachedPages();
+  to_writer.Send('g');
+  ASSERT_EQ(to_reader.Receive(), 'c');
+  ASSERT_EQ(file.BeginOperation(false), 0);
+  EXPECT_GT(file.CachedPages(), 0u);
+  EXPECT_LT(file.CachedPages(), cached);
+  ASSERT_EQ(file.EndOperation(), 0);
+  ASSERT_EQ(qdb::Get(p, 100), 0);
+  EXPECT_EQ(FieldBytes(p, passwords_field::kName).substr(0, 8), "changed ");
+  ASSERT_EQ(qdb::Get(p, 99), 0);
+  EXPECT_EQ(FieldBytes(p, passwords_field::kService).substr(0, 10), "service98 ");
+  to_writer.Send('x');
+  EXPECT_EQ(Wait(writer), 0);
+  EXPECT_EQ(qdb::Close(p), 0);
+  EXPECT_EQ(Values(passwords_, passwords_field::kName).count("changed"), 1u);
+}
+
+// A program holds the whole file in its cache when another program deletes most records
+// in one commit, freeing pages that the commit never writes. The first program sees
+// that commit (its area named, the other program still at work) and then adds records
+// of its own, which take those freed blocks again: its new pages must replace whatever
+// it still held for those blocks, and nothing is lost.
+TEST_F(Programs, PagesFreedByAnotherProgramAreTakenAgainWithoutLoss) {
+  constexpr int kFirst = 200, kDeleted = 150, kAdded = 200;
+  {
+    FileInstance p(passwords_);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+    for (int i = 0; i < kFirst; ++i)
+      ASSERT_EQ(AddPassword(p, "ann", "s" + std::to_string(i)), 0);
+  }
+  Channel to_deleter, to_adder, from_deleter, from_adder;
+  pid_t deleter = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    if (to_deleter.Receive() != 'g') return 2;
+    if (qdb::LockFile(p, 5) != 0 || qdb::BeginTransaction(p) != 0) return 3;
+    for (uint32_t n = 1; n <= kDeleted; ++n)
+      if (qdb::Get(p, n) != 0 || qdb::Delete(p) != 0) return 4;
+    if (qdb::CommitTransaction(p) != 0 || qdb::UnlockFile(p) != 0) return 5;
+    from_deleter.Send('c');
+    to_deleter.Receive();  // the file stays open, its commit area named
+    return 0;
+  });
+  pid_t adder = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    for (int key = qdb::kRecordOrder; key < int(passwords_.keys.size()); ++key) {
+      if (qdb::Set(p, key) != 0) return 2;
+      while (qdb::Next(p) == 0) {
+      }
+    }
+    from_adder.Send('r');
+    if (to_adder.Receive() != 'g') return 3;
+    for (int i = 0; i < kAdded; ++i)
+      if (AddPassword(p, "bob", "t" + std::to_string(i)) != 0) return 4;
+    return 0;
+  });
+  ASSERT_EQ(from_adder.Receive(), 'r');
+  to_deleter.Send('g');
+  ASSERT_EQ(from_deleter.Receive(), 'c');
+  to_adder.Send('g');
+  EXPECT_EQ(Wait(adder), 0);
+  to_deleter.Send('x');
+  EXPECT_EQ(Wait(deleter), 0);
+  std::multiset<std::string> expected;
+  for (int i = kDeleted; i < kFirst; ++i)
+    expected.insert("s" + std::to_string(i));
+  for (int i = 0; i < kAdded; ++i)
+    expected.insert("t" + std::to_string(i));
+  EXPECT_EQ(Values(passwords_, passwords_field::kService), expected);
+}
+
 int g_waits = 0;
 
 // A transaction that deletes a record holds the file: another program's lock is refused
