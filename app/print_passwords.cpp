@@ -118,8 +118,12 @@ class PasswordList {
       return false;
     }
     if (!completed_) return false;
-    if (CallProcedure([this] { ReportPreview(pages_.queue); }) == RESPONSE::Completed)
+    if (CallProcedure([this] { ReportPreview(pages_.queue); }) == RESPONSE::Completed) {
       report_.Set(PROP::PreviewOff, 1);
+      if (report_.failed())  // the printer refused the job or a page
+        (void)Message("The password list could not be printed: " + CurrentError() + ".",
+                      "Generating Report", ICON::Exclamation, BUTTON::Ok);
+    }
     return true;
   }
 

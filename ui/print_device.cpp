@@ -56,11 +56,12 @@ int BuiltinPrintDevice::LineHeight(const PrintFont& font) {
   return static_cast<int>(Rounded(int64_t{font.height} * 115, 100));
 }
 
-bool BuiltinPrintDevice::StartJob(const std::string& title) {
+JobStart BuiltinPrintDevice::StartJob(const std::string& title) {
   std::lock_guard lock(mu_);
-  if (refuse_ || !available_) return false;
+  if (refuse_ || !available_) return JobStart::kRefused;
+  if (cancel_) return JobStart::kCancelled;
   jobs_.push_back(title);
-  return true;
+  return JobStart::kStarted;
 }
 
 bool BuiltinPrintDevice::PrintPage(const PagePicture& page, const Sheet&) {
@@ -84,6 +85,11 @@ std::vector<PagePicture> BuiltinPrintDevice::Pages() {
 void BuiltinPrintDevice::SetRefuseJobs(bool refuse) {
   std::lock_guard lock(mu_);
   refuse_ = refuse;
+}
+
+void BuiltinPrintDevice::SetCancelJobs(bool cancel) {
+  std::lock_guard lock(mu_);
+  cancel_ = cancel;
 }
 
 void BuiltinPrintDevice::SetAvailable(bool available) {

@@ -54,6 +54,10 @@ struct PrintFont {
   int style = 0;
 };
 
+// How a print job's start went: the person may cancel the choice of printer that a start
+// asks for, which is not a failure.
+enum class JobStart { kStarted, kCancelled, kRefused };
+
 class PrintDevice {
  public:
   virtual ~PrintDevice() = default;
@@ -63,8 +67,8 @@ class PrintDevice {
   virtual int TextWidth(const PrintFont& font, std::string_view text) = 0;
   // Height of one line of text (ascent + descent + leading) in sheet units.
   virtual int LineHeight(const PrintFont& font) = 0;
-  // Starts a print job named `title`; false when the system refuses it.
-  virtual bool StartJob(const std::string& title) = 0;
+  // Starts a print job named `title`.
+  virtual JobStart StartJob(const std::string& title) = 0;
   // Prints one page of the started job: `page` covers the whole sheet `sheet` (drawn over
   // the paper, so that the unprintable offsets fall outside the printable area).
   virtual bool PrintPage(const PagePicture& page, const Sheet& sheet) = 0;
@@ -81,21 +85,23 @@ class BuiltinPrintDevice : public PrintDevice {
   bool Geometry(PageGeometry* out) override;
   int TextWidth(const PrintFont& font, std::string_view text) override;
   int LineHeight(const PrintFont& font) override;
-  bool StartJob(const std::string& title) override;
+  JobStart StartJob(const std::string& title) override;
   bool PrintPage(const PagePicture& page, const Sheet& sheet) override;
   void EndJob() override;
 
   // What was printed: one entry per job (its title) and the pages of all jobs in order.
   std::vector<std::string> Jobs();
   std::vector<PagePicture> Pages();
-  // Tests: refuse the next print jobs, or have no printer at all.
+  // Tests: refuse the next print jobs, have the person cancel them, or have no printer.
   void SetRefuseJobs(bool refuse);
+  void SetCancelJobs(bool cancel);
   void SetAvailable(bool available);
 
  private:
   std::mutex mu_;
   PageGeometry geometry_;
   bool refuse_ = false;
+  bool cancel_ = false;
   bool available_ = true;
   std::vector<std::string> jobs_;
   std::vector<PagePicture> pages_;

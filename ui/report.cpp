@@ -71,7 +71,7 @@ bool Report::Open(const ReportDef& def, QueueDecl* pages) {
   header_ = header;
   pages_ = pages;
   preview_ = pages != nullptr;
-  job_started_ = failed_ = false;
+  job_started_ = failed_ = cancelled_ = false;
   form_recorded_ = false;
   page_open_ = false;
   page_count_ = 0;
@@ -117,12 +117,24 @@ void Report::Draw(const PagePicture& picture, int x, int y) {
 
 bool Report::StartJob() {
   if (job_started_) return true;
-  if (!device_->StartJob(def_->title)) {
-    failed_ = true;
-    return false;
+  if (failed_ || cancelled_) return false;  // asked once per report
+  switch (device_->StartJob(def_->title)) {
+    case JobStart::kStarted:
+      job_started_ = true;
+      return true;
+    case JobStart::kCancelled:
+      cancelled_ = true;
+      return false;
+    case JobStart::kRefused:
+      break;
   }
-  job_started_ = true;
-  return true;
+  PrinterFailed();
+  return false;
+}
+
+void Report::PrinterFailed() {
+  if (!failed_) Post(window_error::kPrinterFailed);  // the first failure is the one to tell
+  failed_ = true;
 }
 
 void Report::StartPage(bool suppress_page_bands) {
@@ -242,7 +254,7 @@ void Report::EndPage() {
       }
     }
   } else if (job_started_ && !device_->PrintPage(page_, geometry_.ToSheet())) {
-    failed_ = true;
+    PrinterFailed();
   }
   page_ = {};
   page_open_ = false;
@@ -256,8 +268,10 @@ void Report::PrintCollected() {
     PagePicture page;
     if (!ReadPageFile(path, &header, &page)) continue;
     if (!StartJob()) return;
-    if (!device_->PrintPage(page, {header.right, header.bottom, header.units_per_inch}))
-      failed_ = true;
+    if (!device_->PrintPage(page, {header.right, header.bottom, header.units_per_inch})) {
+      PrinterFailed();  // the rest would leave a gap in the list
+      return;
+    }
   }
 }
 

@@ -27,8 +27,10 @@
 // EndPage on a report that is not open; 523 a page that cannot be written as a page
 // file (a text run too long for one record); 522 an event posted (PostEvent) to a field
 // that is a control of an open report rather than of the thread's window. A print job
-// that the system refuses to start marks the report failed (Failed()); a page file that
-// cannot be written is posted with the system's error and marks it failed too.
+// that the system refuses to start (or a page it refuses) is posted as 524 and marks the
+// report failed (failed()); a page file that cannot be written is posted with the
+// system's error and marks it failed too. A job whose printer the person was asked for
+// and not given is cancelled, not failed: nothing is printed and nothing is posted.
 #pragma once
 
 #include <map>
@@ -99,6 +101,7 @@ class Report {
   void Draw(const PagePicture& picture, int x, int y);
   void EndLine();
   bool StartJob();
+  void PrinterFailed();
   void PrintCollected();
   BandPicture Record(const BandDef& band);
   const BandDef* FindBand(BandKind kind, int field = 0) const;
@@ -111,6 +114,7 @@ class Report {
   bool preview_ = false;
   bool job_started_ = false;
   bool failed_ = false;
+  bool cancelled_ = false;  // the person cancelled the print job
   std::map<int, UseRef> uses_;
   std::vector<std::string> files_;  // page files made by this report
   bool form_recorded_ = false;

@@ -272,5 +272,48 @@ TEST_F(PrintPasswordsTest, AListThatCannotBeMadeSaysWhyAndShowsNoPreview) {
   EXPECT_TRUE(device_.Jobs().empty());
 }
 
+// "Print" in the preview sends the list to the printer. A printer that refuses the job is
+// told once the preview has closed; a job the person cancels (no printer chosen) is not.
+TEST_F(PrintPasswordsTest, APrinterThatRefusesThePreviewedListIsToldACancelledJobIsNot) {
+  testing::SeedPrintData({"Ann"}, {{"Ann", "Bank", "", "", "pw", ""}});
+  StartProgram();
+  struct Case {
+    const char* what;
+    std::function<void(bool)> fault;   // on (true) and off again
+    std::vector<std::string> message;  // none when empty
+  };
+  const Case cases[] = {
+      {"refused",
+       [this](bool on) { device_.SetRefuseJobs(on); },
+       {"The password list could not be printed: Unexpected error opening printer device "
+        "(524)."}},
+      {"cancelled", [this](bool on) { device_.SetCancelJobs(on); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PrintItem& item = PrintItems()[0];
+    testing::ChoosePrint(d_, frame_, item, 1);
+    EXPECT_EQ(testing::RunProgress(d_, item), 1);
+    ASSERT_NE(Preview(), 0);
+    size_t shown_before = d_.Shown().size();
+    c.fault(true);
+    ASSERT_TRUE(d_.ChooseMenu(Preview(), PREVIEW::Print));
+    if (!c.message.empty()) {
+      std::optional<Request> box = d_.WaitForRequest();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->caption, "Generating Report");
+      EXPECT_EQ(box->lines, c.message);
+      ASSERT_TRUE(d_.AnswerMessage(BUTTON::Ok));
+    }
+    ASSERT_TRUE(d_.WaitIdle());
+    EXPECT_EQ(d_.Shown().size(), shown_before + (c.message.empty() ? 0 : 1));
+    c.fault(false);
+    EXPECT_EQ(Preview(), 0);
+    EXPECT_TRUE(pages_dir_.Files().empty());
+  }
+  EXPECT_TRUE(device_.Jobs().empty());
+  EXPECT_TRUE(device_.Pages().empty());
+}
+
 }  // namespace
 }  // namespace kv

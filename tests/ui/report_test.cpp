@@ -402,13 +402,29 @@ TEST_F(ReportTest, WithoutPreviewPagesGoStraightToThePrinter) {
             (std::vector<std::string>{"Sample Report Title", "Only", "Page    1"}));
   EXPECT_TRUE(Files().empty());
 
-  // A job the system refuses marks the report failed; nothing is printed.
+  // A job the system refuses marks the report failed and is posted; nothing is printed.
   device_.SetRefuseJobs(true);
   ASSERT_TRUE(report.Open(TestReport()));
+  Clear();
   report.Print(kSampleLine);
   report.Close();
   EXPECT_TRUE(report.failed());
+  EXPECT_EQ(ErrorCode(), 524);
   EXPECT_EQ(device_.Pages().size(), 1u);
+  device_.SetRefuseJobs(false);
+
+  // A job the person cancels over two pages is neither failed nor posted.
+  device_.SetCancelJobs(true);
+  ASSERT_TRUE(report.Open(TestReport()));
+  Clear();
+  report.Print(kSampleLine);
+  report.EndPage();
+  report.Print(kSampleLine);
+  report.Close();
+  EXPECT_FALSE(report.failed());
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(device_.Pages().size(), 1u);
+  device_.SetCancelJobs(false);
 }
 
 TEST_F(ReportTest, Errors) {

@@ -83,12 +83,18 @@ int QtPrintDevice::LineHeight(const PrintFont& font) {
   return static_cast<int>(std::ceil(metrics.lineSpacing()));
 }
 
-bool QtPrintDevice::StartJob(const std::string& title) {
-  bool ok = false;
+JobStart QtPrintDevice::StartJob(const std::string& title) {
+  JobStart start = JobStart::kRefused;
   OnQtThread([&] {
     QPrinter& printer = Printer();
-    if (!Usable(printer) && (!RunPrintSetup(QApplication::activeWindow()) || !Usable(printer)))
-      return;
+    // Nothing to print on yet: the person chooses a printer, or cancels the job.
+    if (!Usable(printer)) {
+      if (!RunPrintSetup(QApplication::activeWindow())) {
+        start = JobStart::kCancelled;
+        return;
+      }
+      if (!Usable(printer)) return;
+    }
     printer.setDocName(FromProgram(title));
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(&printer)) {
@@ -96,9 +102,9 @@ bool QtPrintDevice::StartJob(const std::string& title) {
       return;
     }
     first_page_ = true;
-    ok = true;
+    start = JobStart::kStarted;
   });
-  return ok;
+  return start;
 }
 
 bool QtPrintDevice::PrintPage(const PagePicture& page, const Sheet& sheet) {

@@ -38,7 +38,7 @@ class QtPrintDevice : public PrintDevice {
   bool Geometry(PageGeometry* out) override;
   int TextWidth(const PrintFont& font, std::string_view text) override;
   int LineHeight(const PrintFont& font) override;
-  bool StartJob(const std::string& title) override;
+  JobStart StartJob(const std::string& title) override;
   bool PrintPage(const PagePicture& page, const Sheet& sheet) override;
   void EndJob() override;
 
