@@ -219,9 +219,13 @@ int FileObject::ReadCommitArea(const Header& disk, uint64_t file_size, bool* who
       if (got != kHeaderSize || !HeaderFault(copy, file_size).empty()) return kErrorInvalidDataFile;
       if (DecodeHeader(copy, &newer)) {
         // The commit that wrote the area gave its copy the counter it set at offset 0.
+        // An undo names an older area again under a higher counter: the counter at
+        // offset 0 is the one the next commit counts on from, as other programs have
+        // read it there.
         own_copy = newer.change_counter == disk.change_counter;
         newer.commit_start = disk.commit_start;
         newer.commit_end = disk.commit_end;
+        newer.change_counter = disk.change_counter;
         header_ = newer;
         committed_header_ = newer;
       }

@@ -613,6 +613,24 @@ TEST_F(Faults, APowerCutAnywhereBetweenCommitsAndTheCloseLosesNothingCommitted) 
   }
 }
 
+// A commit whose flush of offset 0 fails is undone: the header before it goes back there,
+// naming the previous commit's area (still named), under a counter above the failed
+// one's. The next commit must count on from that counter: other programs have read it,
+// and a lower one would look to them like no commit at all.
+TEST_F(Faults, TheCommitAfterAnUndoneOneCountsOnFromTheUndo) {
+  FileInstance& p = Start(20);
+  qdb::Header before = HeaderOnDisk(os, Passwords);
+  ASSERT_NE(before.commit_start, before.commit_end);
+  os.fail_flush_at = os.flushes + 2;  // the flush after the header names the new area
+  EXPECT_NE(Add(p, "lost"), 0);
+  qdb::Header undone = HeaderOnDisk(os, Passwords);
+  EXPECT_GT(undone.change_counter, before.change_counter + 1);
+  EXPECT_EQ(undone.commit_start, before.commit_start);
+  ASSERT_EQ(Add(p, "kept"), 0);
+  EXPECT_GT(HeaderOnDisk(os, Passwords).change_counter, undone.change_counter);
+  ExpectPasswords(20, {"kept"}, {true}, "");  // the undone ADD issued no record number
+}
+
 // A commit writes its pages home in runs of adjacent blocks: a transaction that fills a
 // new file with many pages writes them with a handful of writes besides the area and the
 // header.
