@@ -105,6 +105,7 @@ void FileObject::Release() {
   std::lock_guard lock(g_registry_mutex);
   assert(users_ > 0);
   if (--users_ > 0) return;
+  ReleaseKeptLock();
   LeaveTransaction(*this);
   CloseAtRelease();
   Registry().erase(identity_);

@@ -136,6 +136,12 @@ class FileObject {
   // calling the lock-wait hook between tries; kept until UnlockTransaction.
   [[nodiscard]] int LockTransaction(uint64_t hundredths);
   [[nodiscard]] int UnlockTransaction();
+  // Scans (qdb_lock.h): the operation under way is a step of a scan and may keep the
+  // reader lock when it ends.
+  void KeepReaderLock() { keep_reader_ = true; }
+  // Releases a reader lock kept after a step of a scan; nothing when none is kept.
+  void ReleaseKeptLock();
+  bool KeepsLock() const { return kept_; }
   LockState lock_state() const { return lock_state_; }
   bool deferred() const { return deferred_; }
   void SetDeferred(bool deferred) { deferred_ = deferred; }
@@ -228,6 +234,8 @@ class FileObject {
   // transaction lock's time-out has passed, then loses the transaction and answers 32.
   [[nodiscard]] int WaitForLock(uint64_t offset, uint64_t length, bool exclusive);
   [[nodiscard]] int ReopenWritable();
+  // Whether a reader lock kept after a step still serves this step (qdb_lock.h).
+  bool KeptLockServes();
 
   std::string identity_;
   std::string path_;
@@ -235,6 +243,12 @@ class FileObject {
   LockState lock_state_ = LockState::kNone;
   bool deferred_ = false;
   uint16_t station_ = 0;
+  // A scan's step may keep the reader lock (keep_reader_); kept_ while it does, since
+  // the tick kept_since_, for kept_steps_ more steps.
+  bool keep_reader_ = false;
+  bool kept_ = false;
+  uint32_t kept_steps_ = 0;
+  uint64_t kept_since_ = 0;
 
   // A commit between its phases.
   struct Staged {

@@ -1,4 +1,5 @@
 // Reader, writer and transaction locks of a file object; see qdb_lock.h.
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <optional>
@@ -10,6 +11,16 @@ namespace kv::qdb {
 namespace {
 
 LockWaitHook g_lock_wait_hook = nullptr;
+
+// The file object that keeps a reader lock after a step of a scan (one at most): an
+// operation on any other file object releases it first, so that this program never
+// waits for one file while it keeps another locked.
+std::atomic<FileObject*> g_kept{nullptr};
+
+void ReleaseOtherKeptLock(const FileObject* self) {
+  FileObject* kept = g_kept.load(std::memory_order_relaxed);
+  if (kept && kept != self) kept->ReleaseKeptLock();
+}
 
 }  // namespace
 
@@ -99,6 +110,11 @@ int FileObject::TakeWriterLock(bool wait) {
 
 int FileObject::ReleaseLock() {
   header_current_ = false;
+  if (kept_) {
+    kept_ = false;
+    FileObject* self = this;
+    g_kept.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
+  }
   uint64_t length = lock_state_ == LockState::kReader ? 1 : kStations;
   uint64_t offset = lock_state_ == LockState::kReader ? kLockBase + station_ : kLockBase;
   lock_state_ = LockState::kNone;
@@ -106,9 +122,24 @@ int FileObject::ReleaseLock() {
   return 0;
 }
 
+void FileObject::ReleaseKeptLock() {
+  if (kept_ && lock_state_ == LockState::kReader) (void)ReleaseLock();
+}
+
+bool FileObject::KeptLockServes() {
+  if (++kept_steps_ > kKeptSteps || Os().Ticks() != kept_since_) return false;
+  // A writer waiting for its turn goes first (looked for every few steps: a step is
+  // much quicker than the look).
+  if (kept_steps_ % kTurnLooks != 0) return true;
+  uint64_t at = 0, length = 0;
+  return os_->Conflict(kWriterTurn, 1, false, &at, &length) == 0 && length == 0;
+}
+
 int FileObject::BeginOperation(bool write) {
   assert(CheckInvariants());
   if (write && !writable_) return kErrorAccessDenied;
+  ReleaseOtherKeptLock(this);
+  if (kept_ && (write || !KeptLockServes())) (void)ReleaseLock();
   switch (lock_state_) {
     case LockState::kNone:
       if (int e = write ? TakeWriterLock(true) : TakeReaderLock()) return e;
@@ -160,6 +191,17 @@ int FileObject::EndOperation() {
   int error = deferred_ ? 0 : Commit();
   bool keep = lock_state_ == LockState::kHeld || lock_state_ == LockState::kNone ||
               (lock_state_ == LockState::kWriter && deferred_ && Dirty());
+  if (!keep && keep_reader_ && lock_state_ == LockState::kReader) {
+    // A step of a scan: the reader lock stays for the next step (qdb_lock.h).
+    keep = true;
+    if (!kept_) {
+      kept_ = true;
+      kept_steps_ = 0;
+      kept_since_ = Os().Ticks();
+      g_kept.store(this, std::memory_order_relaxed);
+    }
+  }
+  keep_reader_ = false;
   if (!keep) (void)ReleaseLock();
   EvictOverBudget();
   return error;
@@ -169,6 +211,7 @@ int FileObject::LockTransaction(uint64_t hundredths) {
   assert(CheckInvariants());
   if (!writable_) return kErrorAccessDenied;
   if (lock_state_ == LockState::kHeld) return 0;
+  ReleaseOtherKeptLock(this);
   if (lock_state_ == LockState::kWriter) {  // kept by deferred changes
     lock_state_ = LockState::kHeld;
     return 0;

@@ -46,6 +46,16 @@
 // operation's changes as dirty pages; a deferred kWriter keeps its lock at the end of an
 // operation while changes wait, so no other program writes under them.
 //
+// Scans: a step (NEXT, PREVIOUS) of a table that its program reads straight through
+// (ScanTable) may end in kReader instead of kNone, keeping the station byte for the next
+// step, which then neither locks nor reads the header (no writer can have committed).
+// The next operation releases the kept lock and takes it afresh behind the writers when
+// a writer holds the writer's turn byte (looked for every kTurnLooks steps, so a writer
+// that arrives waits that many steps at most), after kKeptSteps steps or once a tick of
+// the clock has passed since it was taken, or when it writes; an operation on another file object,
+// a close, PauseScan and the end of the scan release it at once. A program therefore keeps a lock
+// only while it goes on stepping: before it waits for anything else it pauses the scan.
+//
 // Invariants (CheckInvariants, asserted on entry to the public driver functions):
 // changed pages exist only under the writer lock (kWriter or kHeld) or, for a program's
 // own file objects used outside operations, in kNone; a reader never holds changes; the
@@ -63,6 +73,10 @@ constexpr uint16_t kStations = 1023;
 constexpr uint64_t kOpenMark = kLockBase + 0x3FF;
 constexpr uint64_t kWriteMark = kLockBase + 0x400;
 constexpr uint64_t kWriterTurn = 0x200000000u;  // past every record hold
+// The most steps of a scan that one taking of the reader lock serves, and how often
+// (in steps) a kept lock looks for a writer waiting for its turn.
+constexpr uint32_t kKeptSteps = 256;
+constexpr uint32_t kTurnLooks = 8;
 
 // Sharing bits of an open mode.
 constexpr uint8_t kShareCompatibility = 0x00;

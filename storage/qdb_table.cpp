@@ -38,6 +38,7 @@ class Table {
   // chunks): PUT writes only over that same image.
   std::string image;
   bool full_build = false;
+  bool scan = false;  // ScanTable
 
   // The current record as before this table's uncommitted changes: a rollback or a
   // failed commit brings it back, so that the record can be written again.
@@ -55,6 +56,7 @@ class Table {
 
   ~Table() {
     if (!file) return;
+    file->ReleaseKeptLock();
     file->DropOnForget(this);
     file->Release();
   }
@@ -224,11 +226,13 @@ std::string StoredImage(FileObject& file, uint32_t table, uint32_t record) {
   return image;
 }
 
-// Reads record `record` into the buffers; false when it does not exist.
-bool ReadRecord(FileInstance& f, uint32_t record) {
+// Reads record `record` into the buffers; false when it does not exist. `stored`: its
+// data record, when the caller has just found it.
+bool ReadRecord(FileInstance& f, uint32_t record, std::string* stored = nullptr) {
   Table& t = *f.table;
-  std::string data;
-  if (!TreeGet(*t.file, DataRecordKey(t.number, record), &data)) return false;
+  std::string own;
+  std::string& data = stored ? *stored : own;
+  if (!stored && !TreeGet(*t.file, DataRecordKey(t.number, record), &data)) return false;
   t.image = data;
   data.resize(f.declaration.record_size, '\0');
   f.record = data;
@@ -256,7 +260,10 @@ int Step(FileInstance& f, bool forward) {
   if (int e = CheckOpen(f)) return e;
   Operation op(*f.table->file, false);
   if (op.error()) return op.error();
-  return op.End(StepIn(f, forward));
+  int result = StepIn(f, forward);
+  // A scan keeps the reader lock for its next step; its end lets it go.
+  if (result == 0 && f.table->scan && !f.table->file->damaged()) f.table->file->KeepReaderLock();
+  return op.End(result);
 }
 
 int StepIn(FileInstance& f, bool forward) {
@@ -280,7 +287,9 @@ int StepIn(FileInstance& f, bool forward) {
   }
   if (!found || !StartsWith(key, prefix)) return kErrorNotAvailable;
   uint32_t record = RecordNumberOf(f.declaration, t, key, data);
-  if (!ReadRecord(f, record)) return kErrorRecordNotFound;
+  // In record order the entry found is the data record itself.
+  if (!ReadRecord(f, record, t.order == kRecordOrder ? &data : nullptr))
+    return kErrorRecordNotFound;
   t.from = Table::From::kAfter;
   t.at = key;
   return 0;
@@ -673,6 +682,16 @@ int Previous(FileInstance& f) {
       f.table->at += std::string(4, '\xFF');
   }
   return Step(f, false);
+}
+
+void ScanTable(FileInstance& f, bool on) {
+  if (!f.table) return;
+  f.table->scan = on;
+  if (!on) f.table->file->ReleaseKeptLock();
+}
+
+void PauseScan(FileInstance& f) {
+  if (f.table) f.table->file->ReleaseKeptLock();
 }
 
 int Get(FileInstance& f, uint32_t record_number) {

@@ -55,6 +55,15 @@ bool IsOpen(const FileInstance& file);
 [[nodiscard]] int Previous(FileInstance& file);
 [[nodiscard]] int Get(FileInstance& file, uint32_t record_number);
 
+// A scan: the program reads this table straight through, so NEXT and PREVIOUS may keep
+// the file's reader lock from one step to the next (for a bounded number of steps and
+// time, and never once a writer waits: qdb_lock.h). While it scans, the program must go
+// on stepping; before it waits for anything else (output that may block, input, a
+// timer), it calls PauseScan. Off: the lock kept now goes.
+void ScanTable(FileInstance& file, bool on);
+// Releases the reader lock a scan's step kept; the next step takes it again.
+void PauseScan(FileInstance& file);
+
 // POSITION(file) / POSITION(key): the record number (4 bytes, big-endian), followed for
 // a key by the key's encoded value built from the record as last read.
 [[nodiscard]] int Position(FileInstance& file, int key, std::string* position);

@@ -333,6 +333,7 @@ int FinishPendingWork(FileInstance& f) {
   if (!file) return 0;
   assert(file->CheckInvariants());
   LockState state = file->lock_state();
+  if (state == LockState::kReader && file->KeepsLock()) return 0;  // a scan's, for its next step
   if (state == LockState::kReader || state == LockState::kWriter) return file->EndOperation();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "storage/file_access.h"
 #include "storage/file_errors.h"
+#include "storage/qdb_table.h"
 #include "tools/application_files.h"
 #include "tools/csv.h"
 #include "tools/kvtool.h"
@@ -21,10 +22,30 @@
 namespace kv::tool {
 namespace {
 
-std::string MemoValue(const FileInstance& f, size_t m) {
+std::string_view MemoValue(const FileInstance& f, size_t m) {
   if (f.declaration.memos[m].flags & kMemoLengthPrefix)
-    return f.memos[m].substr(0, f.memo_lengths[m]);
-  return std::string(MemoText(f, int(m) + 1));
+    return std::string_view(f.memos[m]).substr(0, f.memo_lengths[m]);
+  return MemoText(f, int(m) + 1);
+}
+
+// The record in the buffers as a CSV row appended to `out`; `row` and `text` keep their
+// memory from one record to the next.
+void AppendRow(const FileInstance& f, std::vector<std::string>* row, std::string* text,
+               std::string* out) {
+  const FileDeclaration& d = f.declaration;
+  row->resize(d.fields.size() + d.memos.size());
+  for (size_t i = 0; i < d.fields.size(); ++i) {
+    text->clear();
+    AppendFieldText(d.fields[i], f.record, text);
+    (*row)[i].clear();
+    AppendWindows1252AsUtf8(*text, &(*row)[i]);
+  }
+  for (size_t m = 0; m < d.memos.size(); ++m) {
+    std::string& cell = (*row)[d.fields.size() + m];
+    cell.clear();
+    AppendWindows1252AsUtf8(MemoValue(f, m), &cell);
+  }
+  AppendCsvRecord(*row, out);
 }
 
 }  // namespace
@@ -72,18 +93,17 @@ int Export(const Options& options) {
     row.push_back(Windows1252ToUtf8(field.name));
   for (const MemoDeclaration& memo : file->memos)
     row.push_back(Windows1252ToUtf8(memo.name));
-  std::string out = CsvRecord(row);
+  std::string out = CsvRecord(row), text;
   FileInstance& f = Instance(*file);
+  // The file is read straight through: its steps keep the reader lock from one to the
+  // next, and let it go before the output is written (a pipe may keep us waiting).
+  qdb::ScanTable(f, true);
   size_t records = 0;
   for (Next(*source); ErrorCode() == 0; Next(*source)) {
-    row.clear();
-    for (const FieldDeclaration& field : file->fields)
-      row.push_back(Windows1252ToUtf8(FieldText(field, f.record)));
-    for (size_t m = 0; m < file->memos.size(); ++m)
-      row.push_back(Windows1252ToUtf8(MemoValue(f, m)));
-    out += CsvRecord(row);
+    AppendRow(f, &row, &text, &out);
     ++records;
     if (out.size() > (1 << 16)) {
+      qdb::PauseScan(f);
       std::fwrite(out.data(), 1, out.size(), stdout);
       out.clear();
     }

@@ -3,12 +3,14 @@
 //
 // A child must not inherit an open file: one open file (and its locks) would then be
 // shared by two programs. So every test forks its children before it opens anything.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -378,6 +380,153 @@ TEST_F(Programs, PagesFreedByAnotherProgramAreTakenAgainWithoutLoss) {
   for (int i = 0; i < kAdded; ++i)
     expected.insert("t" + std::to_string(i));
   EXPECT_EQ(Values(passwords_, passwords_field::kService), expected);
+}
+
+// The reading end of kvtool export: a scan keeps its reader lock from one step to the
+// next, so it must let it go when a writer takes its turn. Another program (here, raw
+// locks standing for a writer) finds the lock kept between two steps; once it holds the
+// writer's turn, the scan's next few steps let the station go, and the scan then waits
+// behind the writer and goes on to the end.
+TEST_F(Programs, AScanKeepsItsReaderLockUntilAWriterTakesItsTurn) {
+  constexpr int kRecords = 60;
+  {
+    FileInstance p(passwords_);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+    for (int i = 0; i < kRecords; ++i)
+      ASSERT_EQ(AddPassword(p, "ann", "s" + std::to_string(i)), 0);
+  }
+  Channel to_child, from_child;
+  pid_t child = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x40) != 0) return 1;
+    qdb::ScanTable(p, true);
+    if (qdb::Set(p, qdb::kRecordOrder) != 0 || qdb::Next(p) != 0) return 2;
+    from_child.Send('k');
+    to_child.Receive();
+    int read = 1, e;
+    while ((e = qdb::Next(p)) == 0)
+      ++read;
+    from_child.Send('e');
+    return e == 33 && read == kRecords ? 0 : 3;
+  });
+  ASSERT_EQ(from_child.Receive(), 'k');
+  int fd = ::open((passwords_name_ + ".QDB").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  auto lock = [fd](uint64_t at, uint64_t length, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t(at);
+    range.l_len = off_t(length);
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+  };
+  EXPECT_FALSE(lock(qdb::kLockBase, qdb::kStations, F_WRLCK));  // kept between steps
+  ASSERT_TRUE(lock(qdb::kWriterTurn, 1, F_WRLCK));
+  to_child.Send('g');
+  bool writer = false;
+  for (int tries = 0; tries < 1000 && !writer; ++tries) {
+    writer = lock(qdb::kLockBase, qdb::kStations, F_WRLCK);
+    if (!writer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(writer);
+  EXPECT_FALSE(from_child.Ready());  // the scan waits behind the writer
+  lock(qdb::kLockBase, qdb::kStations, F_UNLCK);
+  lock(qdb::kWriterTurn, 1, F_UNLCK);
+  ::close(fd);
+  EXPECT_EQ(from_child.Receive(), 'e');
+  EXPECT_EQ(Wait(child), 0);
+}
+
+// Scans again and again beside a program that adds records and deletes every other one,
+// one commit each: each scan reads, in record order and whole, every record that stays
+// from its start to its end exactly once, and the writer finishes meanwhile.
+TEST_F(Programs, AScanBesideCommitsReadsEveryStayingRecordOnce) {
+  constexpr int kStaying = 300, kCommits = 300;
+  {
+    FileInstance p(passwords_);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+    for (int i = 0; i < kStaying; ++i)
+      ASSERT_EQ(AddPassword(p, "ann", "s" + std::to_string(i)), 0);
+  }
+  Channel done;
+  pid_t writer = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    for (int i = 0; i < kCommits; ++i) {
+      if (AddPassword(p, "bob", "w" + std::to_string(i)) != 0) return 2;
+      if (i % 2 && qdb::Delete(p) != 0) return 3;
+    }
+    if (qdb::Close(p) != 0) return 4;
+    done.Send('d');
+    return 0;
+  });
+  FileInstance p(passwords_);
+  ASSERT_EQ(qdb::Open(p, 0x40), 0);
+  qdb::ScanTable(p, true);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int scans = 0;
+  for (bool last = false; !last; ++scans) {
+    last = done.Ready();
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(writer, SIGKILL);
+      FAIL() << "the writer did not finish beside the scans";
+    }
+    ASSERT_EQ(qdb::Set(p, qdb::kRecordOrder), 0);
+    std::set<std::string> staying;
+    uint32_t previous = 0;
+    int e;
+    while ((e = qdb::Next(p)) == 0) {
+      std::string position;
+      ASSERT_EQ(qdb::Position(p, qdb::kRecordOrder, &position), 0);
+      uint32_t number = uint32_t(uint8_t(position[0])) << 24 |
+                        uint32_t(uint8_t(position[1])) << 16 | uint32_t(uint8_t(position[2])) << 8 |
+                        uint8_t(position[3]);
+      ASSERT_GT(number, previous);
+      previous = number;
+      std::string_view service = FieldBytes(p, passwords_field::kService);
+      service = service.substr(0, service.find(' '));
+      ASSERT_EQ(MemoText(p, 1), std::string(300, 'n') + std::string(service));
+      if (service[0] == 's') {
+        ASSERT_TRUE(staying.insert(std::string(service)).second) << service;
+      }
+    }
+    ASSERT_EQ(e, 33);
+    ASSERT_EQ(staying.size(), size_t(kStaying));
+  }
+  EXPECT_EQ(Wait(writer), 0);
+  EXPECT_GT(scans, 1);
+  EXPECT_EQ(Values(passwords_, passwords_field::kService).size(), size_t(kStaying + kCommits / 2));
+}
+
+// A scan's kept lock goes as soon as this program turns to another file (which might
+// make it wait while it keeps this one locked), pauses the scan, ends it, or reaches the
+// end of the records.
+TEST_F(Programs, AScanLetsItsLockGoForAnotherFileAPauseAndItsEnd) {
+  FileInstance p(passwords_), u(users_);
+  ASSERT_EQ(qdb::Open(p, 0x42), 0);
+  ASSERT_EQ(qdb::Open(u, 0x42), 0);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(AddPassword(p, "ann", "s" + std::to_string(i)), 0);
+  qdb::FileObject& file = *qdb::TableFile(p);
+  qdb::ScanTable(p, true);
+  ASSERT_EQ(qdb::Set(p, qdb::kRecordOrder), 0);
+  ASSERT_EQ(qdb::Next(p), 0);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kReader);
+  uint32_t count = 0;
+  ASSERT_EQ(qdb::Records(u, &count), 0);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kNone);
+  ASSERT_EQ(qdb::Next(p), 0);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kReader);
+  qdb::PauseScan(p);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kNone);
+  ASSERT_EQ(qdb::Next(p), 0);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kReader);
+  EXPECT_EQ(qdb::Next(p), 33);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kNone);
+  ASSERT_EQ(qdb::Set(p, qdb::kRecordOrder), 0);
+  ASSERT_EQ(qdb::Next(p), 0);
+  qdb::ScanTable(p, false);
+  EXPECT_EQ(file.lock_state(), qdb::LockState::kNone);
 }
 
 int g_waits = 0;
