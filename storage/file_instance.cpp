@@ -83,18 +83,25 @@ std::string_view MemoText(const FileInstance& file, int memo) {
 
 size_t LengthWithoutTrailingBlanks(std::string_view text) {
   // Memo buffers are mostly blank (a 10,000-byte note holding a line of text), and every
-  // write and read measures them: 64 bytes are compared at a time from the end, then
-  // eight, then one.
-  static constexpr auto kBlanks = [] {
-    std::array<char, 64> blanks{};
-    blanks.fill(' ');
-    return blanks;
-  }();
+  // write and read measures them: 64 bytes are looked at a time from the end, as eight
+  // machine words whose differences from blanks are or-ed together, then a word, then a
+  // byte.
+  constexpr uint64_t kBlankWord = 0x2020202020202020u;
   const char* data = text.data();
   size_t n = text.size();
-  while (n >= 64 && std::memcmp(data + n - 64, kBlanks.data(), 64) == 0)
+  auto word = [data](size_t at) {
+    uint64_t w;
+    std::memcpy(&w, data + at, sizeof w);
+    return w ^ kBlankWord;
+  };
+  while (n >= 64) {
+    uint64_t differ = 0;
+    for (size_t i = n - 64; i < n; i += 8)
+      differ |= word(i);
+    if (differ) break;
     n -= 64;
-  while (n >= 8 && std::memcmp(data + n - 8, kBlanks.data(), 8) == 0)
+  }
+  while (n >= 8 && word(n - 8) == 0)
     n -= 8;
   while (n > 0 && data[n - 1] == ' ')
     --n;

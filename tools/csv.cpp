@@ -1,27 +1,57 @@
 // CSV records; see csv.h.
 #include "tools/csv.h"
 
+#include <array>
+#include <cstdint>
+
 namespace kv::tool {
 
-std::string CsvRecord(const std::vector<std::string>& fields) {
-  // A record of one empty field is written quoted, so that no line is blank.
-  if (fields.size() == 1 && fields[0].empty()) return "\"\"\r\n";
-  std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out += ',';
-    const std::string& field = fields[i];
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-      out += field;
-      continue;
-    }
-    out += '"';
-    for (char c : field) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
+namespace {
+
+// The bytes that make a field quoted: comma, double quote, CR and LF.
+constexpr auto kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (char c : {',', '"', '\r', '\n'})
+    quoted[uint8_t(c)] = true;
+  return quoted;
+}();
+
+void AppendField(const std::string& field, std::string* out) {
+  size_t first = 0;
+  while (first < field.size() && !kQuoted[uint8_t(field[first])])
+    ++first;
+  if (first == field.size()) {
+    *out += field;
+    return;
   }
-  return out + "\r\n";
+  *out += '"';
+  out->append(field, 0, first);
+  for (size_t i = first; i < field.size(); ++i) {
+    if (field[i] == '"') *out += '"';
+    *out += field[i];
+  }
+  *out += '"';
+}
+
+}  // namespace
+
+std::string CsvRecord(const std::vector<std::string>& fields) {
+  std::string out;
+  AppendCsvRecord(fields, &out);
+  return out;
+}
+
+void AppendCsvRecord(const std::vector<std::string>& fields, std::string* out) {
+  // A record of one empty field is written quoted, so that no line is blank.
+  if (fields.size() == 1 && fields[0].empty()) {
+    *out += "\"\"\r\n";
+    return;
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) *out += ',';
+    AppendField(fields[i], out);
+  }
+  *out += "\r\n";
 }
 
 bool CsvReader::Next(std::vector<std::string>* fields, std::string* error) {

@@ -15,6 +15,8 @@ namespace kv::tool {
 
 // One record's fields, quoted where needed, followed by CRLF.
 std::string CsvRecord(const std::vector<std::string>& fields);
+// The same, appended to `out`.
+void AppendCsvRecord(const std::vector<std::string>& fields, std::string* out);
 
 class CsvReader {
  public:

@@ -1,6 +1,8 @@
 // Field values as text; see record_text.h.
 #include "tools/record_text.h"
 
+#include "storage/file_instance.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -83,6 +85,12 @@ bool SetDecimal(const FieldDeclaration& field, std::string_view text, char* out,
 }  // namespace
 
 std::string FieldText(const FieldDeclaration& field, std::string_view record) {
+  std::string text;
+  AppendFieldText(field, record, &text);
+  return text;
+}
+
+void AppendFieldText(const FieldDeclaration& field, std::string_view record, std::string* out) {
   std::string_view bytes = record.substr(field.offset, field.size);
   char text[64];
   if (IsInteger(field.type)) {
@@ -95,31 +103,37 @@ std::string FieldText(const FieldDeclaration& field, std::string_view record) {
       std::snprintf(text, sizeof text, "%lld", static_cast<long long>(raw));
     else
       std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(raw));
-    return text;
+    *out += text;
+    return;
   }
   switch (field.type) {
     case FieldType::kSReal: {
       float value = 0;
       std::memcpy(&value, bytes.data(), std::min(bytes.size(), sizeof value));
       std::snprintf(text, sizeof text, "%.9g", double(value));
-      return text;
+      *out += text;
+      return;
     }
     case FieldType::kReal: {
       double value = 0;
       std::memcpy(&value, bytes.data(), std::min(bytes.size(), sizeof value));
       std::snprintf(text, sizeof text, "%.17g", value);
-      return text;
+      *out += text;
+      return;
     }
     case FieldType::kDecimal:
     case FieldType::kPDecimal:
-      return DecimalText(field, bytes);
+      *out += DecimalText(field, bytes);
+      return;
     case FieldType::kCString:
-      return std::string(bytes.substr(0, bytes.find('\0')));
+      *out += bytes.substr(0, bytes.find('\0'));
+      return;
     case FieldType::kPString:
-      return std::string(bytes.substr(1, bytes.empty() ? 0 : uint8_t(bytes[0])));
+      *out += bytes.substr(1, bytes.empty() ? 0 : uint8_t(bytes[0]));
+      return;
     default: {
-      size_t end = bytes.find_last_not_of(' ');
-      return std::string(bytes.substr(0, end == std::string_view::npos ? 0 : end + 1));
+      *out += bytes.substr(0, LengthWithoutTrailingBlanks(bytes));
+      return;
     }
   }
 }

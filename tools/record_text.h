@@ -19,6 +19,8 @@
 namespace kv::tool {
 
 std::string FieldText(const FieldDeclaration& field, std::string_view record);
+// The same, appended to `out`.
+void AppendFieldText(const FieldDeclaration& field, std::string_view record, std::string* out);
 // False, with `*problem` saying why, when the text does not fit the field or is not a
 // number of its type; the record is then unchanged.
 bool SetFieldText(const FieldDeclaration& field, std::string_view text, std::string* record,

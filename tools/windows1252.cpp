@@ -72,10 +72,21 @@ bool DecodeUtf8(std::string_view s, size_t* at, uint32_t* c) {
 
 std::string Windows1252ToUtf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (char byte : text)
-    AppendUtf8(out, CharacterOf(uint8_t(byte)));
+  AppendWindows1252AsUtf8(text, &out);
   return out;
+}
+
+void AppendWindows1252AsUtf8(std::string_view text, std::string* out) {
+  // Most text is ASCII, the same bytes in both sets: runs of it are copied whole.
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t run = at;
+    while (run < text.size() && uint8_t(text[run]) < 0x80)
+      ++run;
+    out->append(text, at, run - at);
+    for (at = run; at < text.size() && uint8_t(text[at]) >= 0x80; ++at)
+      AppendUtf8(*out, CharacterOf(uint8_t(text[at])));
+  }
 }
 
 bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* problem) {

@@ -10,6 +10,8 @@
 namespace kv::tool {
 
 std::string Windows1252ToUtf8(std::string_view text);
+// The same, appended to `out` (which keeps its memory from record to record).
+void AppendWindows1252AsUtf8(std::string_view text, std::string* out);
 // False when `utf8` is not valid UTF-8 or holds a character Windows-1252 cannot hold;
 // `*problem` then describes the first such character ("U+4E2D", "invalid UTF-8").
 bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* problem);
