@@ -43,7 +43,6 @@
 // first phase wrote nothing over it.
 #include <algorithm>
 #include <cassert>
-#include <map>
 
 #include "storage/qdb_file.h"
 #include "storage/qdb_table.h"
@@ -201,11 +200,14 @@ int FileObject::CommitFirstPhase() {
 
   // Sizes decide the region of every changed page. Placing pages changes only home
   // offsets and child numbers, so each image is coded once and patched afterwards.
-  std::map<const Page*, std::vector<uint8_t>> images;
-  std::vector<std::pair<int32_t, int>> to_place;  // block, size class
+  // The images go to buffers kept from commit to commit (`images_`), found by page.
+  std::vector<std::pair<const Page*, size_t>> coded;  // page, index in `images_`
+  std::vector<std::pair<int32_t, int>> to_place;      // block, size class
   for (int32_t block : std::vector<int32_t>(dirty_.begin(), dirty_.end())) {
     Page& page = *Find(block);
-    std::vector<uint8_t>& image = images[&page];
+    if (coded.size() == images_.size()) images_.emplace_back();
+    std::vector<uint8_t>& image = images_[coded.size()];
+    coded.push_back({&page, coded.size()});
     EncodePage(page, 0, &image);
     int size_class = int(image.size() / kBlockSize);
     if (block >= 0 && header_.ClassOf(block) == size_class) continue;
@@ -229,24 +231,30 @@ int FileObject::CommitFirstPhase() {
   st.next.change_counter = header_.change_counter + 1;
   st.pages.clear();
   st.placed.clear();
-  std::vector<uint8_t> image;
+  std::sort(coded.begin(), coded.end());
+  std::vector<uint8_t> fresh;
   for (int32_t block : dirty_) {
     assert(block >= 0);
     Page& page = *Find(block);
     for (size_t i = 0; i < page.Count(); ++i)
       assert(page.IsLeaf() || page.slots[i].child >= 0);
-    auto coded = images.find(&page);
-    if (coded == images.end()) {
-      EncodePage(page, uint32_t(BlockOffset(block)), &image);
+    auto found = std::lower_bound(coded.begin(), coded.end(),
+                                  std::make_pair(static_cast<const Page*>(&page), size_t(0)));
+    std::vector<uint8_t>* image = &fresh;
+    if (found == coded.end() || found->first != &page) {
+      EncodePage(page, uint32_t(BlockOffset(block)), &fresh);
     } else {
-      image.swap(coded->second);
-      PutLe32(image.data(), uint32_t(BlockOffset(block)));
+      image = &images_[found->second];
+      PutLe32(image->data(), uint32_t(BlockOffset(block)));
       for (size_t i = 0; !page.IsLeaf() && i < page.Count(); ++i)
-        PutLe32(image.data() + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
+        PutLe32(image->data() + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
     }
     st.placed.push_back({block, st.pages.size()});
-    st.pages.insert(st.pages.end(), image.begin(), image.end());
+    st.pages.insert(st.pages.end(), image->begin(), image->end());
   }
+  // A large commit (a transaction) does not keep all its buffers.
+  constexpr size_t kKeptImages = 32;
+  if (images_.size() > kKeptImages) images_.resize(kKeptImages);
   st.header_at = st.pages.size();
   st.pages.resize(st.pages.size() + kHeaderSize);
 

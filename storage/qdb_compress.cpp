@@ -1,10 +1,10 @@
 // The varint run-length code; see qdb_compress.h.
 //
-// The coder looks for runs many bytes at a time: a byte that equals its neighbour marks
-// a bit, and a run of four starts where three such bits follow one another (16 pairs per
-// comparison with SSE2, 8 per 64-bit word without it). A run's length is measured 16
-// (or 8) bytes at a time. The code is written straight into the caller's buffer, and a
-// code that outgrows the room the caller gives stops there: the area stays uncompressed.
+// The coder first marks, for every byte, whether it equals the next one (one bit each, 16
+// bytes per comparison with SSE2); a run of four starts where three such bits follow one
+// another and ends at the first clear bit, which a few word operations find. The code is
+// written straight into the caller's buffer, and a code that outgrows the room the
+// caller gives stops there: the area stays uncompressed.
 //
 // Size: a run group takes varint(L) + L + varint(R) bytes for its L + R input bytes, and
 // R >= 3 keeps varint(R) at least 2 below R, so a group grows only when L needs 3 varint
@@ -20,8 +20,6 @@
 
 namespace kv::qdb {
 namespace {
-
-constexpr size_t kMinRun = 4;
 
 size_t VarintSize(size_t v) {
   size_t n = 1;
@@ -51,66 +49,56 @@ bool GetVarint(const uint8_t*& p, const uint8_t* end, size_t* v) {
   return false;
 }
 
-// Where the first run of kMinRun equal bytes at or after `pos` starts (`length` when there
-// is none). A run found this way starts a group of equal bytes, since `pos` is 0 or
-// follows the end of a run.
-size_t NextRun(const uint8_t* in, size_t pos, size_t length) {
+// Bit k of the pair bits (k < length - 1) is set exactly when in[k] == in[k + 1]; they
+// are made 64 bytes at a time with SSE2, and the words run on, zero, two past the last
+// bit, so that a run is never seen past the end.
+void PairBits(const uint8_t* in, size_t length, std::vector<uint64_t>* bits) {
+  bits->assign(length / 64 + 2, 0);
+  uint64_t* words = bits->data();
+  size_t k = 0;
 #if defined(__SSE2__)
-  // Bit k of `same` is set exactly when in[pos + k] == in[pos + k + 1] (k < 32); a run of
-  // four starts at k when bits k, k + 1 and k + 2 are set, which 30 values of k can show.
-  for (; pos + 33 <= length; pos += 30) {
-    auto pairs = [&](size_t at) {
-      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 1));
-      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-    };
-    uint32_t same = pairs(pos) | pairs(pos + 16) << 16;
-    uint32_t starts = same & (same >> 1) & (same >> 2) & 0x3FFFFFFFu;
-    if (starts) return pos + size_t(std::countr_zero(starts));
-  }
-#else
-  // Byte k of `same` has its top bit set exactly when in[pos + k] == in[pos + k + 1].
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  for (; pos + 9 <= length; pos += 6) {
-    uint64_t a, b;
-    std::memcpy(&a, in + pos, 8);
-    std::memcpy(&b, in + pos + 1, 8);
-    if constexpr (std::endian::native == std::endian::big) {
-      a = __builtin_bswap64(a);
-      b = __builtin_bswap64(b);
-    }
-    uint64_t differ = a ^ b;
-    uint64_t same = ~(((differ & kLow7) + kLow7) | differ | kLow7);
-    uint64_t starts = same & (same >> 8) & (same >> 16);  // pairs k, k + 1, k + 2
-    if (starts) return pos + size_t(std::countr_zero(starts) / 8);
-  }
+  auto pairs16 = [&](size_t at) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 1));
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
+  };
+  for (; k + 65 <= length; k += 64)
+    words[k / 64] =
+        pairs16(k) | pairs16(k + 16) << 16 | pairs16(k + 32) << 32 | pairs16(k + 48) << 48;
+  for (; k + 17 <= length; k += 16)
+    words[k / 64] |= pairs16(k) << (k % 64);
 #endif
-  for (; pos + kMinRun <= length; ++pos) {
-    if (in[pos] == in[pos + 1] && in[pos] == in[pos + 2] && in[pos] == in[pos + 3]) return pos;
-  }
-  return length;
+  for (; k + 1 < length; ++k)
+    words[k / 64] |= uint64_t(in[k] == in[k + 1]) << (k % 64);
 }
 
-// The end of the group of bytes equal to in[pos], which starts a run of kMinRun.
-size_t RunEnd(const uint8_t* in, size_t pos, size_t length) {
-  size_t end = pos + kMinRun;
-#if defined(__SSE2__)
-  __m128i pattern = _mm_set1_epi8(char(in[pos]));
-  for (; end + 16 <= length; end += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + end));
-    uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
-    if (equal != 0xFFFF) return end + size_t(std::countr_one(equal));
+// Bit k is set where a run of 4 equal bytes starts: pair bits k, k + 1 and k + 2.
+uint64_t RunStarts(const uint64_t* words, size_t i) {
+  uint64_t a = words[i], next = words[i + 1];
+  return a & (a >> 1 | next << 63) & (a >> 2 | next << 62);
+}
+
+// Where the first run of 4 equal bytes at or after `pos` starts (`length` when there
+// is none). A run found this way starts a group of equal bytes, since `pos` is 0 or
+// follows the end of a run.
+size_t NextRun(const uint64_t* words, size_t pos, size_t length) {
+  size_t i = pos / 64;
+  uint64_t starts = RunStarts(words, i) & (~uint64_t(0) << (pos % 64));
+  while (starts == 0) {
+    if (++i * 64 >= length) return length;
+    starts = RunStarts(words, i);
   }
-#else
-  uint64_t pattern = 0x0101010101010101ull * in[pos];
-  for (uint64_t word; end + 8 <= length; end += 8) {
-    std::memcpy(&word, in + end, 8);
-    if (word != pattern) break;
-  }
-#endif
-  while (end < length && in[end] == in[pos])
-    ++end;
-  return end;
+  return i * 64 + size_t(std::countr_zero(starts));
+}
+
+// The end of the group of equal bytes that starts at `run`: one past its first pair bit
+// that is clear (the bits past the last pair are clear).
+size_t RunEnd(const uint64_t* words, size_t run) {
+  size_t i = run / 64;
+  uint64_t clear = ~words[i] & (~uint64_t(0) << (run % 64));
+  while (clear == 0)
+    clear = ~words[++i];
+  return i * 64 + size_t(std::countr_zero(clear)) + 1;
 }
 
 }  // namespace
@@ -119,10 +107,13 @@ size_t CompressRuns(const uint8_t* in, size_t length, uint8_t* out, size_t limit
   uint8_t* at = out;
   uint8_t* const end = out + limit;
   auto room = [&](size_t bytes) { return size_t(end - at) >= bytes; };
+  thread_local std::vector<uint64_t> bits;
+  PairBits(in, length, &bits);
+  const uint64_t* words = bits.data();
   size_t literal_start = 0;
   bool any_run = false;
-  for (size_t pos = NextRun(in, 0, length); pos < length; pos = NextRun(in, pos, length)) {
-    size_t run_end = RunEnd(in, pos, length);
+  for (size_t pos = NextRun(words, 0, length); pos < length; pos = NextRun(words, pos, length)) {
+    size_t run_end = RunEnd(words, pos);
     size_t literals = pos - literal_start + 1;
     size_t repeats = run_end - pos - 1;
     if (!room(VarintSize(literals) + literals + VarintSize(repeats))) return 0;

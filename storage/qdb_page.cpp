@@ -66,8 +66,9 @@ void Page::Insert(size_t index, std::string_view key, std::string_view data, int
   assert(index <= slots.size());
   uint32_t at = index < slots.size() ? slots[index].offset : uint32_t(bytes.size());
   size_t length = key.size() + data.size();
-  bytes.insert(at, key);
-  bytes.insert(at + key.size(), data);
+  bytes.insert(at, length, '\0');  // the tail moves once
+  key.copy(bytes.data() + at, key.size());
+  data.copy(bytes.data() + at + key.size(), data.size());
   for (size_t i = index; i < slots.size(); ++i)
     slots[i].offset += uint32_t(length);
   slots.insert(slots.begin() + index, PageSlot{at, uint16_t(key.size()), uint16_t(length), child});
@@ -81,6 +82,12 @@ void Page::Erase(size_t index) {
   for (size_t i = index; i < slots.size(); ++i)
     slots[i].offset -= gone.length;
   uncoded -= RecordCost(gone.length);
+}
+
+void Page::ReplaceData(size_t index, std::string_view data) {
+  const PageSlot& s = slots[index];
+  assert(size_t(s.length - s.key_length) == data.size());
+  bytes.replace(s.offset + s.key_length, data.size(), data);
 }
 
 void Page::MoveTail(size_t from, Page* to) {

@@ -72,6 +72,8 @@ struct Page {
 
   void Insert(size_t index, std::string_view key, std::string_view data, int32_t child = 0);
   void Erase(size_t index);
+  // Puts `data` in place of record `index`'s data, which has the same length.
+  void ReplaceData(size_t index, std::string_view data);
   // Moves slots [from, end) to the end of `to` (a page of the same level).
   void MoveTail(size_t from, Page* to);
   bool NeedsSplit() const;

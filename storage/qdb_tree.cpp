@@ -58,8 +58,14 @@ Siblings InsertInto(FileObject& file, Page& page, std::string_view key, std::str
                     bool is_root) {
   if (page.IsLeaf()) {
     size_t at = page.LowerBound(key);
-    if (at < page.Count() && page.Key(at) == key) page.Erase(at);
-    page.Insert(at, key, data);
+    bool found = at < page.Count() && page.Key(at) == key;
+    // A record that keeps its length (a count, a changed record buffer) changes in place.
+    if (found && page.Data(at).size() == data.size()) {
+      page.ReplaceData(at, data);
+    } else {
+      if (found) page.Erase(at);
+      page.Insert(at, key, data);
+    }
     file.MarkDirty(page);
   } else {
     size_t slot = page.Route(key);
