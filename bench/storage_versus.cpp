@@ -139,6 +139,10 @@ struct Rates {
   double add, change, remove;
 };
 
+Rates Best(const Rates& a, const Rates& b) {
+  return {std::max(a.add, b.add), std::max(a.change, b.change), std::max(a.remove, b.remove)};
+}
+
 template <typename Body>
 double Rate(int n, Body body) {
   auto start = Clock::now();
@@ -417,8 +421,13 @@ int RunComparison(int argc, char** argv) {
       qdb_thousand / sqlite_thousand, "time <= 1.5x");
 
   constexpr int kSingles = 2000;
-  Rates qdb = QdbSingles(dirs.memory, kSingles);
-  Rates sqlite = SqliteSingles(dirs.memory, kSingles);
+  // The best of three rounds taken in turns, as for the transaction: each round lasts a
+  // fraction of a second, which another program's burst of work can halve.
+  Rates qdb{}, sqlite{};
+  for (int round = 0; round < 3; ++round) {
+    qdb = Best(qdb, QdbSingles(dirs.memory, kSingles));
+    sqlite = Best(sqlite, SqliteSingles(dirs.memory, kSingles));
+  }
   Row("in memory: add (SQLite WAL, sync off)", qdb.add, sqlite.add, "/s", qdb.add / sqlite.add,
       "rate >= 0.5x");
   Row("in memory: change (SQLite WAL, sync off)", qdb.change, sqlite.change, "/s",
