@@ -109,7 +109,9 @@ void FileObject::ChargeChanged() {
 void FileObject::EvictOverBudget() {
   size_t budget = g_budget;
   // While a transaction's changed pages keep the cache over its budget, the next pass
-  // waits until the cache has grown by another quarter of it.
+  // waits until the cache has grown by another quarter of the budget or of itself,
+  // whichever is more: each pass looks at every page, so a transaction that changes many
+  // pages makes few passes.
   if (dirty_.empty()) next_eviction_ = 0;
   if (cached_bytes_ <= std::max(budget, next_eviction_)) return;
   struct Candidate {
@@ -131,7 +133,7 @@ void FileObject::EvictOverBudget() {
     if (cached_bytes_ <= target) break;
     Erase(c.block);
   }
-  next_eviction_ = cached_bytes_ + budget / 4;
+  next_eviction_ = cached_bytes_ + std::max(budget, cached_bytes_) / 4;
 }
 
 }  // namespace kv::qdb

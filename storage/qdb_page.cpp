@@ -16,6 +16,14 @@ constexpr uint8_t kHasLength = 0x80;
 constexpr uint8_t kHasKeyLength = 0x40;
 constexpr size_t kMaxShared = 0x3F;
 
+// The memory a page's records get when they outgrow it: a quarter more than they need,
+// where the string's own growth would double it. Most pages in memory take one or two
+// records before they are written and dropped, so doubling would leave each holding
+// about twice its records' size.
+size_t Room(size_t needed) {
+  return needed + needed / 4;
+}
+
 // Compared eight bytes at a time: the first differing byte of two words is their lowest
 // differing one on a little-endian machine, their highest on a big-endian one.
 size_t CommonPrefix(std::string_view a, std::string_view b) {
@@ -66,6 +74,13 @@ void Page::Insert(size_t index, std::string_view key, std::string_view data, int
   assert(index <= slots.size());
   uint32_t at = index < slots.size() ? slots[index].offset : uint32_t(bytes.size());
   size_t length = key.size() + data.size();
+  // `old` keeps the bytes that `key` and `data` may view until they are copied.
+  std::string old;
+  if (bytes.size() + length > bytes.capacity()) {
+    old.swap(bytes);
+    bytes.reserve(Room(old.size() + length));
+    bytes = old;
+  }
   bytes.insert(at, length, '\0');  // the tail moves once
   key.copy(bytes.data() + at, key.size());
   data.copy(bytes.data() + at + key.size(), data.size());
@@ -92,6 +107,16 @@ void Page::ReplaceData(size_t index, std::string_view data) {
 
 void Page::MoveTail(size_t from, Page* to) {
   assert(to->level == level);
+  if (from < slots.size()) {
+    size_t moved = bytes.size() - slots[from].offset;
+    if (to->bytes.size() + moved > to->bytes.capacity()) {
+      std::string grown;
+      grown.reserve(Room(to->bytes.size() + moved));
+      grown = to->bytes;
+      to->bytes.swap(grown);
+    }
+    to->slots.reserve(to->slots.size() + slots.size() - from);
+  }
   for (size_t i = from; i < slots.size(); ++i)
     to->Insert(to->slots.size(), Key(i), Data(i), slots[i].child);
   if (from < slots.size()) {
@@ -100,6 +125,13 @@ void Page::MoveTail(size_t from, Page* to) {
       uncoded -= RecordCost(slots[i].length);
     bytes.resize(cut);
     slots.resize(from);
+    // The half that stays gives back the memory it no longer needs.
+    if (bytes.capacity() > Room(cut) + cut / 4) {
+      std::string kept;
+      kept.reserve(Room(cut));
+      kept = bytes;
+      bytes.swap(kept);
+    }
   }
 }
 
@@ -196,7 +228,11 @@ void DecodePage(const uint8_t* stored, size_t length, Page* page) {
   page->level = level;
   page->bytes.clear();
   page->slots.clear();
-  page->bytes.reserve(area_length);
+  // The records' bytes, prefixes included, are what the uncoded size counts beyond the
+  // header and 5 bytes per record (9 on inner pages).
+  size_t overhead = kPageHeaderSize + size_t(n) * (level ? 9 : 5);
+  size_t uncoded = GetLe16(stored + 8);
+  page->bytes.reserve(std::max<size_t>(area_length, uncoded > overhead ? uncoded - overhead : 0));
   page->slots.reserve(n);
   page->uncoded = kPageHeaderSize;
   const uint8_t* p = area;

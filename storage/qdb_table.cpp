@@ -153,9 +153,10 @@ void EraseRun(FileObject& file, std::string_view prefix) {
 }
 
 // Writes the memo chunks of record `record`, appending them to `image` as StoredImage
-// lays them out.
+// lays them out. `fresh`: the record has no chunks yet (ADD has seen that none is stored
+// under its new number), so there are no old ones to look for beyond the new length.
 void WriteMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t record,
-                std::string* image) {
+                std::string* image, bool fresh) {
   const FileDeclaration& d = f.declaration;
   for (size_t m = 0; m < d.memos.size(); ++m) {
     std::string text;
@@ -173,6 +174,7 @@ void WriteMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t reco
       TreePut(file, key, piece);
       image->append(key, MemoPrefix(table, record).size()).append(piece);
     }
+    if (fresh) continue;
     // A shorter memo loses its old chunks beyond the new length.
     std::string prefix = MemoPrefix(table, record) + char(m);
     std::string key = MemoChunkKey(table, record, uint8_t(m), chunk);
@@ -536,7 +538,7 @@ int AddIn(FileInstance& f) {
     if (entries[k].present) InsertEntry(file, d, t.number, int(k), entries[k], number);
   }
   t.image = f.record;
-  WriteMemos(f, file, t.number, number, &t.image);
+  WriteMemos(f, file, t.number, number, &t.image, true);
   t.have_current = true;
   t.current = number;
   return 0;
@@ -584,7 +586,7 @@ int PutIn(FileInstance& f) {
   }
   TreePut(file, DataRecordKey(t.number, t.current), f.record);
   t.image = f.record;
-  WriteMemos(f, file, t.number, t.current, &t.image);
+  WriteMemos(f, file, t.number, t.current, &t.image, false);
   return 0;
 }
 
@@ -795,6 +797,10 @@ std::string Name(const FileInstance& f) {
   std::string name = f.table->file->path();
   if (f.table->name != "UNNAMED") name += "\\!" + f.table->name;
   return name;
+}
+
+size_t CachedBytes(const FileInstance& f) {
+  return f.table ? f.table->file->CachedBytes() : 0;
 }
 
 }  // namespace kv::qdb

@@ -78,6 +78,10 @@ void PauseScan(FileInstance& file);
 // NAME: the full path as opened, plus "\!" and the table name unless it is "UNNAMED";
 // the declared name when the file is not open.
 std::string Name(const FileInstance& file);
+// The memory that the page cache of the file holds: clean pages up to the cache's budget,
+// and every page changed and not yet committed (a transaction's grow with it). 0 when
+// the file is not open.
+size_t CachedBytes(const FileInstance& file);
 
 // Transactions (operation codes in brackets).
 // LOCK (0x15): takes the file's writer lock for a transaction, trying until `seconds`

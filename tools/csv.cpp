@@ -62,66 +62,96 @@ bool CsvReader::Next(std::vector<std::string>* fields, std::string* error) {
   return false;
 }
 
+bool CsvReader::Fill() {
+  std::streamsize got = in_.sgetn(buffer_.data(), std::streamsize(buffer_.size()));
+  at_ = 0;
+  end_ = got > 0 ? size_t(got) : 0;
+  return end_ > 0;
+}
+
+void CsvReader::TakeRun(std::string* field, std::string_view stops) {
+  size_t from = at_;
+  while (at_ < end_ && stops.find(buffer_[at_]) == std::string_view::npos)
+    ++at_;
+  field->append(buffer_.data() + from, at_ - from);
+}
+
 bool CsvReader::NextLine(std::vector<std::string>* fields, std::string* error) {
-  fields->clear();
   error->clear();
-  int c = in_.get();
+  int c = Get();
   if (at_start_) {
     at_start_ = false;
     // The byte-order mark some editors write first is no part of the first column's name.
-    if (c == 0xEF && in_.peek() == 0xBB) {
-      in_.get();
-      if (in_.peek() == 0xBF) {
-        in_.get();
-        c = in_.get();
+    if (c == 0xEF && Peek() == 0xBB) {
+      Get();
+      if (Peek() == 0xBF) {
+        Get();
+        c = Get();
       } else {
-        in_.unget();
+        --at_;  // the 0xBB just read is still in the block
       }
     }
   }
-  if (c == EOF) return false;
+  if (c == kEnd) {
+    fields->clear();
+    return false;
+  }
   record_line_ = line_;
-  std::string field;
+  // The strings of the last record are reused, so that a record allocates nothing new.
+  size_t count = 0;
+  auto next_field = [&]() -> std::string& {
+    if (count == fields->size()) fields->emplace_back();
+    std::string& field = (*fields)[count++];
+    field.clear();
+    return field;
+  };
+  std::string* field = &next_field();
   bool quoted = false;  // inside a quoted field
   bool was_quoted = false;
-  for (;; c = in_.get()) {
+  for (;; c = Get()) {
     if (quoted) {
-      if (c == EOF) {
+      if (c == kEnd) {
         *error = "the file ends inside a quoted field";
+        fields->resize(count);
         return false;
       }
       if (c == '"') {
-        if (in_.peek() == '"') {
-          in_.get();
-          field += '"';
+        if (Peek() == '"') {
+          Get();
+          *field += '"';
         } else {
           quoted = false;
         }
         continue;
       }
       if (c == '\n') ++line_;
-      field += char(c);
+      *field += char(c);
+      TakeRun(field, std::string_view("\"\n", 2));
       continue;
     }
-    if (c == '"' && field.empty() && !was_quoted) {
+    if (c == '"' && field->empty() && !was_quoted) {
       quoted = was_quoted = true;
       continue;
     }
-    if (c == ',' || c == '\n' || c == '\r' || c == EOF) {
+    if (c == ',' || c == '\n' || c == '\r' || c == kEnd) {
       last_quoted_ = was_quoted;
-      fields->push_back(std::move(field));
-      field.clear();
       was_quoted = false;
-      if (c == ',') continue;
-      if (c == '\r' && in_.peek() == '\n') in_.get();
-      if (c != EOF) ++line_;
+      if (c == ',') {
+        field = &next_field();
+        continue;
+      }
+      if (c == '\r' && Peek() == '\n') Get();
+      if (c != kEnd) ++line_;
+      fields->resize(count);
       return true;
     }
     if (was_quoted) {
       *error = "text after the closing quote of a field";
+      fields->resize(count);
       return false;
     }
-    field += char(c);
+    *field += char(c);
+    TakeRun(field, ",\n\r\"");
   }
 }
 

@@ -140,8 +140,32 @@ void AppendFieldText(const FieldDeclaration& field, std::string_view record, std
 
 bool SetFieldText(const FieldDeclaration& field, std::string_view text, std::string* record,
                   std::string* problem) {
+  bool number =
+      IsInteger(field.type) || field.type == FieldType::kSReal || field.type == FieldType::kReal;
+  bool decimal = field.type == FieldType::kDecimal || field.type == FieldType::kPDecimal;
+  if (!number && !decimal) {
+    size_t room = field.type == FieldType::kCString   ? field.size - 1
+                  : field.type == FieldType::kPString ? std::min<size_t>(field.size - 1, 255)
+                                                      : field.size;
+    if (text.size() > room) {
+      *problem = "longer than its field (" + std::to_string(room) + " characters at most, " +
+                 std::to_string(text.size()) + " given)";
+      return false;
+    }
+    // Written in place: the text, after its length for PSTRING, then blanks for STRING
+    // and GROUP, zero bytes for the others.
+    if (record->size() < field.offset + field.size) record->resize(field.offset + field.size);
+    char* out = record->data() + field.offset;
+    size_t at = 0;
+    if (field.type == FieldType::kPString) out[at++] = char(text.size());
+    std::memcpy(out + at, text.data(), text.size());
+    at += text.size();
+    bool zeros = field.type == FieldType::kCString || field.type == FieldType::kPString;
+    std::memset(out + at, zeros ? '\0' : ' ', field.size - at);
+    return true;
+  }
   std::string bytes(field.size, '\0');
-  if (IsInteger(field.type) || field.type == FieldType::kSReal || field.type == FieldType::kReal) {
+  if (number) {
     std::string copy(text);
     char* end = nullptr;
     errno = 0;
@@ -180,26 +204,8 @@ bool SetFieldText(const FieldDeclaration& field, std::string_view text, std::str
         std::memcpy(bytes.data(), &value, std::min(bytes.size(), sizeof value));
       }
     }
-  } else if (field.type == FieldType::kDecimal || field.type == FieldType::kPDecimal) {
-    if (!SetDecimal(field, text, bytes.data(), problem)) return false;
-  } else {
-    size_t room = field.type == FieldType::kCString   ? field.size - 1
-                  : field.type == FieldType::kPString ? std::min<size_t>(field.size - 1, 255)
-                                                      : field.size;
-    if (text.size() > room) {
-      *problem = "longer than its field (" + std::to_string(room) + " characters at most, " +
-                 std::to_string(text.size()) + " given)";
-      return false;
-    }
-    if (field.type == FieldType::kPString) {
-      bytes[0] = char(text.size());
-      bytes.replace(1, text.size(), text);
-    } else if (field.type == FieldType::kCString) {
-      bytes.replace(0, text.size(), text);
-    } else {
-      bytes.assign(field.size, ' ');
-      bytes.replace(0, text.size(), text);
-    }
+  } else if (!SetDecimal(field, text, bytes.data(), problem)) {
+    return false;
   }
   record->replace(field.offset, field.size, bytes);
   return true;

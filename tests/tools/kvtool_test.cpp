@@ -1,6 +1,11 @@
 // kvtool as a user runs it: import, export, info and check on real files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -151,6 +156,40 @@ TEST_F(KvtoolTest, ImportSkipsAByteOrderMark) {
   Outcome import = Kvtool("import Passwords bom.csv");
   EXPECT_EQ(import.exit_code, 0) << import.err;
   EXPECT_EQ(Kvtool("export Passwords").out, std::string(kHeader) + "ann,mail,,,,,,\r\n");
+}
+
+// A pipe (a FIFO, or a shell's process substitution) can be read only once: its rows are
+// imported all the same, and a malformed one still changes nothing.
+TEST_F(KvtoolTest, ImportReadsAPipe) {
+  auto import_through_pipe = [&](const std::string& csv) {
+    std::string fifo = Path("rows.csv");
+    ::unlink(fifo.c_str());
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    pid_t writer = ::fork();
+    if (writer == 0) {
+      int fd = ::open(fifo.c_str(), O_WRONLY);
+      bool written = fd >= 0 && ::write(fd, csv.data(), csv.size()) == ssize_t(csv.size());
+      ::_exit(written ? 0 : 1);
+    }
+    Outcome run = Kvtool("import Passwords rows.csv");
+    ::kill(writer, SIGKILL);  // still waiting when kvtool never opened the pipe
+    ::waitpid(writer, nullptr, 0);
+    return run;
+  };
+  Outcome good =
+      import_through_pipe(std::string(kHeader) + "ann,mail,,a,,,,\r\nbob,shop,,b,,,,\r\n");
+  EXPECT_EQ(good.exit_code, 0) << good.err;
+  EXPECT_NE(good.out.find("2 records added"), std::string::npos) << good.out;
+  std::string before = ReadFile("Kvora_P.QDB");
+  ASSERT_FALSE(before.empty());
+
+  Outcome bad =
+      import_through_pipe(std::string(kHeader) + "cy,web,,c,,,,\r\ndan,\"open,,d,,,,\r\n");
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_EQ(bad.err, "kvtool: rows.csv line 3: the file ends inside a quoted field\n");
+  EXPECT_EQ(ReadFile("Kvora_P.QDB"), before);
+  EXPECT_EQ(Kvtool("export Passwords").out,
+            std::string(kHeader) + "ann,mail,,a,,,,\r\nbob,shop,,b,,,,\r\n");
 }
 
 TEST_F(KvtoolTest, TipsCarryTheirDecimalNumbers) {
