@@ -7,16 +7,6 @@
 #include "storage/qdb_tree.h"
 
 namespace kv::qdb {
-namespace {
-
-// The count stored in the tree; a missing or malformed record counts 0.
-std::string StoredCount(FileObject& file, const std::string& key) {
-  std::string data;
-  if (!TreeGet(file, key, &data) || data.size() != 8) data.assign(8, '\0');
-  return data;
-}
-
-}  // namespace
 
 void AdjustCount(FileObject& file, uint32_t table, uint8_t which, int32_t delta) {
   file.ChangeCount(CountKey(table, which), delta);
@@ -40,10 +30,20 @@ void FileObject::FlushCounts() {
   count_changes_.clear();
   for (const auto& [key, delta] : changes) {
     if (delta == 0) continue;
-    std::string data = StoredCount(*this, key);
+    // The count record changes in place in its leaf, found once; a missing or malformed
+    // one (counting 0) is written anew.
+    size_t slot = 0;
+    Page* leaf = TreeFind(*this, key, &slot);
+    if (leaf && leaf->Data(slot).size() != 8) leaf = nullptr;
+    std::string data = leaf ? std::string(leaf->Data(slot)) : std::string(8, '\0');
     std::string updated = data.substr(0, 4);
     AppendBe32(updated, GetBe32(data, 4) + uint32_t(delta));
-    TreePut(*this, key, updated);
+    if (leaf) {
+      leaf->ReplaceData(slot, updated);
+      MarkDirty(*leaf);
+    } else {
+      TreePut(*this, key, updated);
+    }
   }
 }
 

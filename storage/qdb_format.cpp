@@ -23,6 +23,17 @@ int Header::ClassOf(int32_t block) const {
   return 0;
 }
 
+bool Header::Empty() const {
+  if (change_counter == 0) return true;
+  if (root < 0) return false;
+  // Every tree operation asks: the small classes, where a used region is found soonest,
+  // are looked at first.
+  for (int i = 1; i < kRegionCount; ++i) {
+    if (region_end[i] > region_start[i]) return false;
+  }
+  return true;
+}
+
 uint32_t Header::UsedEndBlock() const {
   for (int i = kRegionCount - 1; i >= 1; --i) {
     if (region_end[i] > region_start[i]) return region_end[i];

@@ -91,7 +91,7 @@ struct Header {
   // No page belongs to the file: it was never committed, or its first commit was undone
   // (the counter then grew, every region is empty). A root made in memory (a negative
   // block number) is a page.
-  bool Empty() const { return change_counter == 0 || (UsedEndBlock() == 0 && root >= 0); }
+  bool Empty() const;
   bool operator==(const Header&) const = default;
 };
 

@@ -185,15 +185,23 @@ bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* fou
   return true;
 }
 
-bool TreeGet(FileObject& file, std::string_view key, std::string* data) {
-  if (file.header().Empty()) return false;
+Page* TreeFind(FileObject& file, std::string_view key, size_t* slot) {
+  if (file.header().Empty()) return nullptr;
   Page* page = &file.Root();
   while (!page->IsLeaf()) {
-    if (page->Count() == 0) return false;
-    if (!(page = Child(file, *page, page->Route(key)))) return false;
+    if (page->Count() == 0) return nullptr;
+    if (!(page = Child(file, *page, page->Route(key)))) return nullptr;
   }
   size_t at = page->LowerBound(key);
-  if (at == page->Count() || page->Key(at) != key) return false;
+  if (at == page->Count() || page->Key(at) != key) return nullptr;
+  *slot = at;
+  return page;
+}
+
+bool TreeGet(FileObject& file, std::string_view key, std::string* data) {
+  size_t at = 0;
+  Page* page = TreeFind(file, key, &at);
+  if (!page) return false;
   if (data) data->assign(page->Data(at));
   return true;
 }

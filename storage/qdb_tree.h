@@ -30,6 +30,9 @@ bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* fou
               std::string* data);
 // The data of the record whose key is exactly `key`.
 bool TreeGet(FileObject& file, std::string_view key, std::string* data);
+// The leaf holding the record whose key is exactly `key`, and its slot there; nullptr
+// when there is none. A change to the record's data in place must mark the leaf dirty.
+Page* TreeFind(FileObject& file, std::string_view key, size_t* slot);
 // Inserts the record, or replaces the data of the record with the same key.
 void TreePut(FileObject& file, std::string_view key, std::string_view data);
 // Removes the record with exactly this key; false when there is none.
