@@ -249,6 +249,10 @@ class FileObject {
   bool kept_ = false;
   uint32_t kept_steps_ = 0;
   uint64_t kept_since_ = 0;
+  // The writer's turn is held until the writer lock goes (TakeWriterLock with waiting).
+  bool holds_turn_ = false;
+  // This program's last writer operation waited for the readers' queue (qdb_lock.cpp).
+  bool let_readers_go_ = false;
 
   // A commit between its phases.
   struct Staged {

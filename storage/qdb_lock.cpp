@@ -69,10 +69,25 @@ int FileObject::WaitForLock(uint64_t offset, uint64_t length, bool exclusive) {
 }
 
 int FileObject::TakeReaderLock() {
-  // A writer waiting for its turn goes first: new readers wait until it has the range.
-  if (int e = WaitForLock(kWriterTurn, 1, false)) return e;
-  int error = TakeStation();
-  if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
+  // Without a writer at work or waiting, the reader only looks at the writer's turn (one
+  // call) and takes its station byte without waiting.
+  uint64_t at = 0, length = 0;
+  if (int e = os_->Conflict(kWriterTurn, 1, false, &at, &length)) return FileErrorFromOs(e);
+  if (length == 0) {
+    int e = os_->Lock(kLockBase + station_, 1, writable_, false);
+    if (e == 0) return 0;
+    if (e != EAGAIN) return FileErrorFromOs(e);
+  }
+  // A writer goes first. The reader queues behind it (so that the writer's next operation
+  // waits until this one has its station byte) and waits for its turn to end: one wake-up
+  // when the writer's operation is over, none in the middle of it.
+  if (int e = WaitForLock(kReaderQueue, 1, false)) return e;
+  int error = WaitForLock(kWriterTurn, 1, false);
+  if (error == 0) {
+    error = TakeStation();
+    if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
+  }
+  if (os_->Unlock(kReaderQueue, 1) != 0) InternalError(kLineUnlockFailed);
   return error;
 }
 
@@ -102,10 +117,27 @@ int FileObject::TakeWriterLock(bool wait) {
     int e = os_->Lock(kLockBase, kStations, true, false);
     return e == EAGAIN ? kErrorFileLocked : FileErrorFromOs(e);
   }
+  // Readers that queued behind the last writer's operation take their stations first,
+  // unless they did so before this program's previous operation: queued readers then
+  // wait for two writer operations at most, and a busy writer waits for them (and for
+  // their being given a processor again) at every other operation only.
+  uint64_t at = 0, length = 0;
+  if (int e = os_->Conflict(kReaderQueue, 1, true, &at, &length)) return FileErrorFromOs(e);
+  bool let_readers_go = length != 0 && !let_readers_go_;
+  let_readers_go_ = let_readers_go;
+  if (let_readers_go) {
+    if (int e = WaitForLock(kReaderQueue, 1, true)) return e;
+    if (os_->Unlock(kReaderQueue, 1) != 0) InternalError(kLineUnlockFailed);
+  }
   if (int e = WaitForLock(kWriterTurn, 1, true)) return e;
-  int e = WaitForLock(kLockBase, kStations, true);
-  if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
-  return e;
+  // The turn is kept until the operation ends: readers that come meanwhile wait for it,
+  // asleep, and are woken once, after the writer lock has gone.
+  if (int e = WaitForLock(kLockBase, kStations, true)) {
+    if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
+    return e;
+  }
+  holds_turn_ = true;
+  return 0;
 }
 
 int FileObject::ReleaseLock() {
@@ -119,6 +151,10 @@ int FileObject::ReleaseLock() {
   uint64_t offset = lock_state_ == LockState::kReader ? kLockBase + station_ : kLockBase;
   lock_state_ = LockState::kNone;
   if (os_->Unlock(offset, length) != 0) InternalError(kLineUnlockFailed);
+  if (holds_turn_) {
+    holds_turn_ = false;
+    if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
+  }
   return 0;
 }
 
@@ -264,6 +300,7 @@ int FileObject::ReopenWritable() {
   // Locks belong to the open file: the old one's go with it and are taken again (and
   // another program may commit in between).
   os.reset();
+  holds_turn_ = false;
   header_current_ = false;
   if (lock_state_ == LockState::kHeld || lock_state_ == LockState::kWriter)
     return TakeWriterLock(true);

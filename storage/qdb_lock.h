@@ -14,10 +14,17 @@
 //   0x80000400                1     write mark: shared by every open for writing; taken
 //                                   exclusive by an open that denies writing (0x20)
 //   0x80000400 + r + 1        1     hold on record r (not used by this program)
-//   0x200000000               1     writer's turn: a writer holds it exclusive while it
-//                                   waits for the writer lock; a reader takes it shared
-//                                   (waiting) just while it takes its station byte, so
-//                                   a stream of readers cannot starve a writer
+//   0x200000000               1     writer's turn: a writer holds it exclusive from before
+//                                   it waits for the writer lock until the end of its
+//                                   operation (a transaction's lock lets it go once it
+//                                   has the range); a reader that finds it held waits
+//                                   for it, so a stream of readers cannot starve a writer
+//   0x200000001               1     readers' queue: a reader that waits for a writer's
+//                                   turn holds it shared until it has its station byte;
+//                                   a writer whose previous operation did not wait for
+//                                   the queue waits until it is empty before it takes its
+//                                   turn, so queued readers read before a writer's
+//                                   operation after next
 // A station number is drawn at random when the file object is made and moved up by one
 // (wrapping at 1023) whenever its byte is another station's.
 //
@@ -73,6 +80,7 @@ constexpr uint16_t kStations = 1023;
 constexpr uint64_t kOpenMark = kLockBase + 0x3FF;
 constexpr uint64_t kWriteMark = kLockBase + 0x400;
 constexpr uint64_t kWriterTurn = 0x200000000u;  // past every record hold
+constexpr uint64_t kReaderQueue = kWriterTurn + 1;
 // The most steps of a scan that one taking of the reader lock serves, and how often
 // (in steps) a kept lock looks for a writer waiting for its turn.
 constexpr uint32_t kKeptSteps = 256;

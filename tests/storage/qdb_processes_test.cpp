@@ -191,6 +191,45 @@ TEST_F(Programs, AWriterWaitsForTheReadersOperationToEnd) {
   (void)to_child;
 }
 
+// A reader that comes while a writer is at work waits for it, and reads before that
+// writer's operation after next, however quickly the writer goes on: a busy writer
+// cannot keep readers out, as readers cannot keep a writer out.
+TEST_F(Programs, AReaderWaitingForABusyWriterReadsBeforeItsOperationAfterNext) {
+  Channel to_writer, from_writer, to_reader, from_reader;
+  pid_t writer = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    qdb::FileObject& file = *qdb::TableFile(p);
+    if (to_writer.Receive() != 'b' || file.BeginOperation(true) != 0) return 2;
+    from_writer.Send('w');
+    if (to_writer.Receive() != 'e' || file.EndOperation() != 0) return 3;
+    for (int op = 0; op < 2; ++op) {
+      if (file.BeginOperation(true) != 0) return 4;
+      bool read = from_reader.Ready();
+      if (file.EndOperation() != 0) return 5;
+      if (op == 1 && !read) return 6;
+    }
+    return 0;
+  });
+  pid_t reader = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x40) != 0) return 1;
+    qdb::FileObject& file = *qdb::TableFile(p);
+    from_reader.Send('o');
+    if (to_reader.Receive() != 'g' || file.BeginOperation(false) != 0) return 2;
+    from_reader.Send('r');
+    return file.EndOperation();
+  });
+  ASSERT_EQ(from_reader.Receive(), 'o');
+  to_writer.Send('b');
+  ASSERT_EQ(from_writer.Receive(), 'w');
+  to_reader.Send('g');
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the reader waits
+  to_writer.Send('e');
+  EXPECT_EQ(Wait(writer), 0);
+  EXPECT_EQ(Wait(reader), 0);
+}
+
 // Another program's commit is seen at the next operation without reopening; a PUT of a
 // record that it changed since this program read it answers 89 and writes nothing.
 TEST_F(Programs, ACommitIsSeenAtTheNextOperationAndAStalePutAnswers89) {
