@@ -100,16 +100,19 @@ std::string Lower(std::string_view text) {
   return result;
 }
 
+// Keys map every byte of their text fields: the tables are looked up once per call.
 void UpperInPlace(uint8_t* bytes, size_t size) {
+  const uint8_t* upper = UpperTable();
   for (size_t i = 0; i < size; ++i)
-    bytes[i] = ToUpper(bytes[i]);
+    bytes[i] = upper[bytes[i]];
 }
 
 void CollationTransform(uint8_t* bytes, size_t size, bool ignore_case) {
   if (!HasDigraphs()) {
-    for (size_t i = 0; i < size; ++i) {
-      bytes[i] = CollationWeight(ignore_case ? ToUpper(bytes[i]) : bytes[i]);
-    }
+    const uint8_t* upper = UpperTable();
+    const uint8_t* weight = WeightTable();
+    for (size_t i = 0; i < size; ++i)
+      bytes[i] = weight[ignore_case ? upper[bytes[i]] : bytes[i]];
     return;
   }
   std::string original(reinterpret_cast<const char*>(bytes), size);

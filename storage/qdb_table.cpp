@@ -171,7 +171,7 @@ void WriteMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t reco
     for (size_t at = 0; at < text.size(); at += kMemoChunk, ++chunk) {
       std::string key = MemoChunkKey(table, record, uint8_t(m), chunk);
       std::string_view piece = std::string_view(text).substr(at, kMemoChunk);
-      TreePut(file, key, piece);
+      TreeUpdate(file, key, piece);
       image->append(key, MemoPrefix(table, record).size()).append(piece);
     }
     if (fresh) continue;
@@ -584,7 +584,7 @@ int PutIn(FileInstance& f) {
     if (before[k].present) RemoveEntry(file, t.number, int(k), before[k], !moves);
     if (after[k].present) InsertEntry(file, d, t.number, int(k), after[k], t.current, !moves);
   }
-  TreePut(file, DataRecordKey(t.number, t.current), f.record);
+  TreeUpdate(file, DataRecordKey(t.number, t.current), f.record);
   t.image = f.record;
   WriteMemos(f, file, t.number, t.current, &t.image, false);
   return 0;

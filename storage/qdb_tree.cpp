@@ -54,12 +54,14 @@ Siblings SplitIfNeeded(FileObject& file, Page& page) {
   return out;
 }
 
+// With `same_stays_clean`, a record put back as it was leaves its page clean.
 Siblings InsertInto(FileObject& file, Page& page, std::string_view key, std::string_view data,
-                    bool is_root) {
+                    bool is_root, bool same_stays_clean) {
   if (page.IsLeaf()) {
     size_t at = page.LowerBound(key);
     bool found = at < page.Count() && page.Key(at) == key;
-    // A record that keeps its length (a count, a changed record buffer) changes in place.
+    if (found && same_stays_clean && page.Data(at) == data) return {};
+    // A record that keeps its length (a count, a record buffer) changes in place.
     if (found && page.Data(at).size() == data.size()) {
       page.ReplaceData(at, data);
     } else {
@@ -79,7 +81,7 @@ Siblings InsertInto(FileObject& file, Page& page, std::string_view key, std::str
     }
     Page* child = Child(file, page, slot);
     if (!child) return {};
-    AddSeparators(file, page, InsertInto(file, *child, key, data, false));
+    AddSeparators(file, page, InsertInto(file, *child, key, data, false, same_stays_clean));
   }
   return is_root ? Siblings{} : SplitIfNeeded(file, page);
 }
@@ -206,12 +208,14 @@ bool TreeGet(FileObject& file, std::string_view key, std::string* data) {
   return true;
 }
 
-void TreePut(FileObject& file, std::string_view key, std::string_view data) {
+namespace {
+
+void Put(FileObject& file, std::string_view key, std::string_view data, bool same_stays_clean) {
   if (!file.writable()) InternalError(kLineReadOnlyWrite);
   if (key.size() + data.size() >= kMaxUncodedSize) InternalError(kLineRecordTooLong);
   Page& root = file.Root();
   if (!root.IsLeaf() && root.Count() == 0) root.level = 0;
-  InsertInto(file, root, key, data, true);
+  InsertInto(file, root, key, data, true, same_stays_clean);
   while (root.NeedsSplit()) {
     if (root.Count() < 2) InternalError(kLineCannotSplit);
     Page& moved = file.NewPage(root.level);
@@ -221,6 +225,16 @@ void TreePut(FileObject& file, std::string_view key, std::string_view data) {
     file.MarkDirty(root);
     AddSeparators(file, root, SplitIfNeeded(file, moved));
   }
+}
+
+}  // namespace
+
+void TreePut(FileObject& file, std::string_view key, std::string_view data) {
+  Put(file, key, data, false);
+}
+
+void TreeUpdate(FileObject& file, std::string_view key, std::string_view data) {
+  Put(file, key, data, true);
 }
 
 bool TreeErase(FileObject& file, std::string_view key) {

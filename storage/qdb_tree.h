@@ -35,6 +35,8 @@ bool TreeGet(FileObject& file, std::string_view key, std::string* data);
 Page* TreeFind(FileObject& file, std::string_view key, size_t* slot);
 // Inserts the record, or replaces the data of the record with the same key.
 void TreePut(FileObject& file, std::string_view key, std::string_view data);
+// The same, except that a record already stored with this data leaves its page clean.
+void TreeUpdate(FileObject& file, std::string_view key, std::string_view data);
 // Removes the record with exactly this key; false when there is none.
 bool TreeErase(FileObject& file, std::string_view key);
 

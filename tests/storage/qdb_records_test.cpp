@@ -196,6 +196,22 @@ TEST_F(Records, PutTouchesOnlyTheKeysThatChanged) {
   EXPECT_EQ(Scan(3, kService).back(), "service74");  // record 75
 }
 
+// A record put back as it was read (record buffer and notes alike) changes no page: the
+// operation writes nothing at all, and the record reads back the same.
+TEST_F(Records, APutThatChangesNothingWritesNothing) {
+  for (int i = 0; i < 150; ++i)
+    ASSERT_EQ(AddPassword("user", "service" + std::to_string(i), "n", "u", "pw",
+                          std::string(size_t(i) * 7, 'x')),
+              0);
+  ASSERT_EQ(qdb::Get(p, 75), 0);
+  uint64_t writes = os.writes;
+  ASSERT_EQ(qdb::Put(p), 0);
+  EXPECT_EQ(os.writes - writes, 0u);
+  ASSERT_EQ(qdb::Get(p, 75), 0);
+  EXPECT_EQ(Field(kService), "service74");
+  EXPECT_EQ(MemoText(p, 1), std::string(74 * 7, 'x'));
+}
+
 // CREATE on an existing table empties it; another table of the same file stays as it is.
 TEST_F(Records, CreateAgainEmptiesOnlyThatTable) {
   FileDeclaration second = Passwords;
