@@ -5,7 +5,7 @@
 //       transaction of 1,000 records on the disk (SQLite WAL, synchronous=FULL); add,
 //       change and delete of single records, one commit each, on a memory file system
 //       (SQLite WAL, synchronous=OFF); kvtool import and export of N rows (default
-//       100,000) beside the sqlite3 shell, with export's peak memory; one writer process
+//       100,000) beside the sqlite3 shell, with the peak memory of both; one writer process
 //       beside 3 reader processes on the disk, against the writer's rate alone.
 //   storage_bench --phases [Google Benchmark options]
 //       Add N records with keys and memos, scan each key, look up by unique key, change,

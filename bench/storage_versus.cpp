@@ -443,6 +443,8 @@ int RunComparison(int argc, char** argv) {
       "s", kvtool.import.seconds / shell.import.seconds, "time <= 2x");
   Row(("export " + label + " (sqlite3 shell)").c_str(), kvtool.export_.seconds,
       shell.export_.seconds, "s", kvtool.export_.seconds / shell.export_.seconds, "time <= 2x");
+  Row("import: peak memory", kvtool.import.peak_mb, shell.import.peak_mb, "MB",
+      kvtool.import.peak_mb / shell.import.peak_mb, "bounded");
   Row("export: peak memory", kvtool.export_.peak_mb, shell.export_.peak_mb, "MB",
       kvtool.export_.peak_mb / shell.export_.peak_mb, "QDB <= 30 MB");
 
