@@ -200,16 +200,22 @@ int FileObject::CommitFirstPhase() {
 
   // Sizes decide the region of every changed page. Placing pages changes only home
   // offsets and child numbers, so each image is coded once and patched afterwards.
-  // The images go to buffers kept from commit to commit (`images_`), found by page.
-  std::vector<std::pair<const Page*, size_t>> coded;  // page, index in `images_`
-  std::vector<std::pair<int32_t, int>> to_place;      // block, size class
+  // The images lie back to back in one buffer (`images_`): a page's image takes its
+  // stored size there, not the room its coding needed.
+  struct Coded {
+    const Page* page;
+    size_t at, size;  // in `images_`
+    bool operator<(const Coded& other) const { return page < other.page; }
+  };
+  std::vector<Coded> coded;
+  images_.clear();
+  std::vector<std::pair<int32_t, int>> to_place;  // block, size class
   for (int32_t block : std::vector<int32_t>(dirty_.begin(), dirty_.end())) {
     Page& page = *Find(block);
-    if (coded.size() == images_.size()) images_.emplace_back();
-    std::vector<uint8_t>& image = images_[coded.size()];
-    coded.push_back({&page, coded.size()});
-    EncodePage(page, 0, &image);
-    int size_class = int(image.size() / kBlockSize);
+    EncodePage(page, 0, &image_);
+    coded.push_back({&page, images_.size(), image_.size()});
+    images_.insert(images_.end(), image_.begin(), image_.end());
+    int size_class = int(image_.size() / kBlockSize);
     if (block >= 0 && header_.ClassOf(block) == size_class) continue;
     if (block >= 0) {
       free_[header_.ClassOf(block)].insert(block);
@@ -231,30 +237,34 @@ int FileObject::CommitFirstPhase() {
   st.next.change_counter = header_.change_counter + 1;
   st.pages.clear();
   st.placed.clear();
+  st.pages.reserve(images_.size() + kHeaderSize);
   std::sort(coded.begin(), coded.end());
-  std::vector<uint8_t> fresh;
   for (int32_t block : dirty_) {
     assert(block >= 0);
     Page& page = *Find(block);
     for (size_t i = 0; i < page.Count(); ++i)
       assert(page.IsLeaf() || page.slots[i].child >= 0);
-    auto found = std::lower_bound(coded.begin(), coded.end(),
-                                  std::make_pair(static_cast<const Page*>(&page), size_t(0)));
-    std::vector<uint8_t>* image = &fresh;
-    if (found == coded.end() || found->first != &page) {
-      EncodePage(page, uint32_t(BlockOffset(block)), &fresh);
+    auto found = std::lower_bound(coded.begin(), coded.end(), Coded{&page, 0, 0});
+    const uint8_t* image;
+    size_t size;
+    if (found == coded.end() || found->page != &page) {
+      EncodePage(page, uint32_t(BlockOffset(block)), &image_);
+      image = image_.data();
+      size = image_.size();
     } else {
-      image = &images_[found->second];
-      PutLe32(image->data(), uint32_t(BlockOffset(block)));
+      uint8_t* at = images_.data() + found->at;
+      PutLe32(at, uint32_t(BlockOffset(block)));
       for (size_t i = 0; !page.IsLeaf() && i < page.Count(); ++i)
-        PutLe32(image->data() + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
+        PutLe32(at + kPageHeaderSize + 4 * i, uint32_t(page.slots[i].child));
+      image = at;
+      size = found->size;
     }
     st.placed.push_back({block, st.pages.size()});
-    st.pages.insert(st.pages.end(), image->begin(), image->end());
+    st.pages.insert(st.pages.end(), image, image + size);
   }
-  // A large commit (a transaction) does not keep all its buffers.
-  constexpr size_t kKeptImages = 32;
-  if (images_.size() > kKeptImages) images_.resize(kKeptImages);
+  // A large commit (a transaction) does not keep its images.
+  constexpr size_t kKeptImages = 256 * 1024;
+  if (images_.capacity() > kKeptImages) images_ = {};
   st.header_at = st.pages.size();
   st.pages.resize(st.pages.size() + kHeaderSize);
 

@@ -297,8 +297,9 @@ class FileObject {
   std::set<int32_t> dirty_;
   int32_t next_provisional_ = -1;
 
-  // Buffers of the page images a commit codes, kept for the next commit.
-  std::vector<std::vector<uint8_t>> images_;
+  // The page images a commit codes, back to back, and the buffer each is coded in; both
+  // kept for the next commit unless large.
+  std::vector<uint8_t> images_, image_;
 
   bool occupancy_known_ = false;
   std::array<std::set<int32_t>, kRegionCount> free_;

@@ -3,18 +3,24 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 namespace kv::tool {
 
 namespace {
 
-// The bytes that make a field quoted: comma, double quote, CR and LF.
-constexpr auto kQuoted = [] {
-  std::array<bool, 256> quoted{};
-  for (char c : {',', '"', '\r', '\n'})
-    quoted[uint8_t(c)] = true;
-  return quoted;
-}();
+constexpr std::array<bool, 256> ByteSet(std::initializer_list<char> bytes) {
+  std::array<bool, 256> set{};
+  for (char c : bytes)
+    set[uint8_t(c)] = true;
+  return set;
+}
+
+// The bytes that make a field quoted: comma, double quote, CR and LF. The same bytes end a
+// run of plain characters in a field that is not quoted.
+constexpr auto kQuoted = ByteSet({',', '"', '\r', '\n'});
+// The bytes that end a run of plain characters inside a quoted field.
+constexpr auto kQuotedRunEnd = ByteSet({'"', '\n'});
 
 void AppendField(const std::string& field, std::string* out) {
   size_t first = 0;
@@ -69,9 +75,9 @@ bool CsvReader::Fill() {
   return end_ > 0;
 }
 
-void CsvReader::TakeRun(std::string* field, std::string_view stops) {
+void CsvReader::TakeRun(std::string* field, const bool* stops) {
   size_t from = at_;
-  while (at_ < end_ && stops.find(buffer_[at_]) == std::string_view::npos)
+  while (at_ < end_ && !stops[uint8_t(buffer_[at_])])
     ++at_;
   field->append(buffer_.data() + from, at_ - from);
 }
@@ -126,7 +132,7 @@ bool CsvReader::NextLine(std::vector<std::string>* fields, std::string* error) {
       }
       if (c == '\n') ++line_;
       *field += char(c);
-      TakeRun(field, std::string_view("\"\n", 2));
+      TakeRun(field, kQuotedRunEnd.data());
       continue;
     }
     if (c == '"' && field->empty() && !was_quoted) {
@@ -151,7 +157,7 @@ bool CsvReader::NextLine(std::vector<std::string>* fields, std::string* error) {
       return false;
     }
     *field += char(c);
-    TakeRun(field, ",\n\r\"");
+    TakeRun(field, kQuoted.data());
   }
 }
 

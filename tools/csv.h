@@ -40,8 +40,9 @@ class CsvReader {
   int Get() { return at_ < end_ || Fill() ? uint8_t(buffer_[at_++]) : kEnd; }
   int Peek() { return at_ < end_ || Fill() ? uint8_t(buffer_[at_]) : kEnd; }
   bool Fill();
-  // Appends to `field` the bytes up to the next of `stops` (or the end of the block).
-  void TakeRun(std::string* field, std::string_view stops);
+  // Appends to `field` the bytes up to the next one marked in `stops` (256 entries, one
+  // per byte value) or the end of the block.
+  void TakeRun(std::string* field, const bool* stops);
 
   std::streambuf& in_;
   std::vector<char> buffer_;
