@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -133,7 +134,7 @@ double SqliteThousand(const std::string& dir) {
 
 // ---------------------------------------------------------------------------------
 // Single records, one commit each, on a memory file system: add n, then read and change
-// each, then read and delete each.
+// each, then read and delete each; rates in processor time.
 
 struct Rates {
   double add, change, remove;
@@ -143,12 +144,21 @@ Rates Best(const Rates& a, const Rates& b) {
   return {std::max(a.add, b.add), std::max(a.change, b.change), std::max(a.remove, b.remove)};
 }
 
+// Operations per second of the process's processor time: both sides run in this process
+// on a memory file system, where nothing waits for a device, and processor time is not
+// taken by the other programs that share the machine, as the clock's time is.
+double ProcessSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 template <typename Body>
 double Rate(int n, Body body) {
-  auto start = Clock::now();
+  double start = ProcessSeconds();
   for (int i = 0; i < n; ++i)
     body(i);
-  return n / Seconds(start);
+  return n / (ProcessSeconds() - start);
 }
 
 Rates QdbSingles(const std::string& dir, int n) {
