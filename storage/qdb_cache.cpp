@@ -40,8 +40,17 @@ size_t FileObject::PageCacheBudget() {
 }
 
 Page* FileObject::Find(int32_t block) {
+  RecentPage& recent = recent_[uint32_t(block) % kRecentPages];
+  if (recent.page && recent.block == block) return recent.page;
   auto it = cache_.find(block);
-  return it == cache_.end() ? nullptr : &it->second;
+  if (it == cache_.end()) return nullptr;
+  recent = {block, &it->second};
+  return recent.page;
+}
+
+void FileObject::ForgetRecent(int32_t block) {
+  RecentPage& recent = recent_[uint32_t(block) % kRecentPages];
+  if (recent.block == block) recent = {};
 }
 
 Page& FileObject::Insert(int32_t block) {
@@ -56,6 +65,7 @@ void FileObject::Erase(int32_t block) {
   auto it = cache_.find(block);
   if (it != cache_.end()) {
     cached_bytes_ -= it->second.charged;
+    ForgetRecent(block);
     cache_.erase(it);
   }
   dirty_.erase(block);
@@ -71,6 +81,7 @@ void FileObject::Rekey(Page& page, int32_t block) {
     assert(!stale->dirty);
     Erase(block);
   }
+  ForgetRecent(old);
   auto node = cache_.extract(old);
   assert(!node.empty() && &node.mapped() == &page);
   node.key() = block;
@@ -81,6 +92,7 @@ void FileObject::Rekey(Page& page, int32_t block) {
 }
 
 void FileObject::DropCache() {
+  recent_.fill({});
   cache_.clear();
   cached_bytes_ = 0;
   touched_.clear();

@@ -193,6 +193,7 @@ class FileObject {
 
   // Page cache.
   Page* Find(int32_t block);
+  void ForgetRecent(int32_t block);
   Page& Insert(int32_t block);
   void Erase(int32_t block);
   void Rekey(Page& page, int32_t block);
@@ -290,6 +291,15 @@ class FileObject {
   std::map<int32_t, uint32_t> moved_;  // home block -> file offset in the commit area
 
   std::unordered_map<int32_t, Page> cache_;
+  // The pages found last, one per slot of block number modulo kRecentPages, so that the
+  // upper levels of the tree, which every search passes, are found without the hash
+  // table. A page leaves its slot when it leaves the cache or changes block number.
+  static constexpr size_t kRecentPages = 256;
+  struct RecentPage {
+    int32_t block = 0;
+    Page* page = nullptr;
+  };
+  std::array<RecentPage, kRecentPages> recent_{};
   size_t cached_bytes_ = 0;
   size_t next_eviction_ = 0;      // while changed pages hold the cache over its budget
   std::vector<int32_t> touched_;  // pages marked changed since they were last counted
