@@ -64,6 +64,7 @@ Page& FileObject::Insert(int32_t block) {
 void FileObject::Erase(int32_t block) {
   auto it = cache_.find(block);
   if (it != cache_.end()) {
+    ++tree_version_;  // a finger may point at it
     cached_bytes_ -= it->second.charged;
     ForgetRecent(block);
     cache_.erase(it);
@@ -72,6 +73,7 @@ void FileObject::Erase(int32_t block) {
 }
 
 void FileObject::Rekey(Page& page, int32_t block) {
+  ++tree_version_;
   int32_t old = page.block;
   // A commit places pages only in blocks that are free in this program's state. A page
   // still cached under such a block is one that another program's commit freed (it
@@ -93,6 +95,7 @@ void FileObject::Rekey(Page& page, int32_t block) {
 
 void FileObject::DropCache() {
   recent_.fill({});
+  ++tree_version_;
   cache_.clear();
   cached_bytes_ = 0;
   touched_.clear();

@@ -291,7 +291,8 @@ Page& FileObject::NewPage(uint8_t level) {
 void FileObject::MarkDirty(Page& page) {
   if (!writable_) InternalError(kLineReadOnlyWrite);
   touched_.push_back(page.block);  // counted again when the operation ends
-  if (page.dirty) return;          // a dirty page is in `dirty_` under its block number
+  ++tree_version_;
+  if (page.dirty) return;  // a dirty page is in `dirty_` under its block number
   page.dirty = true;
   dirty_.insert(page.block);
 }
@@ -305,6 +306,7 @@ void FileObject::FreePage(Page& page) {
 void FileObject::AdoptHeader(const Header& header, bool keep_pages) {
   ChangesForgotten();
   abandoned_area_ = false;
+  ++tree_version_;  // even pages kept may have left the tree (freed by that commit)
   if (!keep_pages) DropCache();
   dirty_.clear();
   header_dirty_ = false;

@@ -148,6 +148,22 @@ class FileObject {
   uint16_t station() const { return station_; }
   bool CheckInvariants() const;
 
+  // Leaves that recent tree searches ended in (qdb_tree.cpp), most recent first, so that
+  // a search for a key among a leaf's records looks there without descending from the
+  // root. A finger holds while the tree version it was noted under lasts: a page changed
+  // or renumbered, a page leaving the cache and another program's commit each make a
+  // new version.
+  struct Finger {
+    Page* leaf = nullptr;
+    uint64_t version = 0;
+  };
+  static constexpr size_t kFingers = 4;
+  std::array<Finger, kFingers>& fingers() { return fingers_; }
+  uint64_t tree_version() const { return tree_version_; }
+  void TreeChanged() { ++tree_version_; }
+  // Counts a use of a cached page for the eviction order.
+  void Touch(Page& page) { page.used = ++use_clock_; }
+
   size_t CachedPages() const { return cache_.size(); }
   // The memory the page cache counts for its pages (decoded records and slots).
   size_t CachedBytes() const { return cached_bytes_; }
@@ -300,6 +316,8 @@ class FileObject {
     Page* page = nullptr;
   };
   std::array<RecentPage, kRecentPages> recent_{};
+  uint64_t tree_version_ = 1;
+  std::array<Finger, kFingers> fingers_{};
   size_t cached_bytes_ = 0;
   size_t next_eviction_ = 0;      // while changed pages hold the cache over its budget
   std::vector<int32_t> touched_;  // pages marked changed since they were last counted

@@ -139,10 +139,63 @@ bool MovesOn(std::string_view key, std::string_view found, Seek how) {
   return false;
 }
 
+// A leaf that a recent search ended in and whose records reach from below `key` to
+// above it (or to it): every descent for `key` ends there, since a child's records are
+// never below its separator and always below the next one.
+Page* FingerLeaf(FileObject& file, std::string_view key) {
+  for (const FileObject::Finger& finger : file.fingers()) {
+    if (finger.version != file.tree_version()) continue;
+    Page& leaf = *finger.leaf;
+    if (leaf.Count() == 0 || key < leaf.Key(0) || key > leaf.Key(leaf.Count() - 1)) continue;
+    file.Touch(leaf);
+    return &leaf;
+  }
+  return nullptr;
+}
+
+// Notes the leaf a descent ended in as the most recent finger.
+void NoteFinger(FileObject& file, Page* leaf) {
+  auto& fingers = file.fingers();
+  size_t at = 0;
+  while (at + 1 < fingers.size() && fingers[at].leaf != leaf)
+    ++at;
+  for (; at > 0; --at)
+    fingers[at] = fingers[at - 1];
+  fingers[0] = {leaf, file.tree_version()};
+}
+
+// The index of the record nearest `key` in the given direction within `page`; outside
+// 0 .. Count() - 1 when it lies in a neighbouring leaf.
+long NearestIndex(const Page& page, std::string_view key, Seek how) {
+  size_t at = page.LowerBound(key);
+  bool exact = at < page.Count() && page.Key(at) == key;
+  if (how == Seek::kAtOrAfter || how == Seek::kAfter)
+    return long(at) + (how == Seek::kAfter && exact ? 1 : 0);
+  return long(at) - 1 + (how == Seek::kAtOrBefore && exact ? 1 : 0);
+}
+
+// Answers a seek from the record at `index` of `page`.
+bool Found(FileObject& file, const Page& page, size_t index, std::string_view key, Seek how,
+           std::string* found_key, std::string* data) {
+  if (!MovesOn(key, page.Key(index), how)) {
+    file.NoteDamage();
+    return false;
+  }
+  if (found_key) found_key->assign(page.Key(index));
+  if (data) data->assign(page.Data(index));
+  return true;
+}
+
 }  // namespace
 
 bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* found_key,
               std::string* data) {
+  // A sequential read finds its next record in the leaf of the last one.
+  if (Page* leaf = FingerLeaf(file, key)) {
+    long index = NearestIndex(*leaf, key, how);
+    if (index >= 0 && index < long(leaf->Count()))
+      return Found(file, *leaf, size_t(index), key, how, found_key, data);
+  }
   std::vector<PathStep> path;
   Page* page = &file.Root();
   while (!page->IsLeaf()) {
@@ -152,13 +205,7 @@ bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* fou
     if (!(page = Child(file, *page, slot))) return false;
   }
   bool forward = how == Seek::kAtOrAfter || how == Seek::kAfter;
-  size_t at = page->LowerBound(key);
-  bool exact = at < page->Count() && page->Key(at) == key;
-  long index;
-  if (forward)
-    index = long(at) + (how == Seek::kAfter && exact ? 1 : 0);
-  else
-    index = long(at) - 1 + (how == Seek::kAtOrBefore && exact ? 1 : 0);
+  long index = NearestIndex(*page, key, how);
 
   if (index < 0 || index >= long(page->Count())) {
     // Step to the neighbouring leaf through the path.
@@ -178,21 +225,20 @@ bool TreeSeek(FileObject& file, std::string_view key, Seek how, std::string* fou
     }
     index = forward ? 0 : long(page->Count()) - 1;
   }
-  if (!MovesOn(key, page->Key(size_t(index)), how)) {
-    file.NoteDamage();
-    return false;
-  }
-  if (found_key) found_key->assign(page->Key(size_t(index)));
-  if (data) data->assign(page->Data(size_t(index)));
-  return true;
+  NoteFinger(file, page);
+  return Found(file, *page, size_t(index), key, how, found_key, data);
 }
 
 Page* TreeFind(FileObject& file, std::string_view key, size_t* slot) {
   if (file.header().Empty()) return nullptr;
-  Page* page = &file.Root();
-  while (!page->IsLeaf()) {
-    if (page->Count() == 0) return nullptr;
-    if (!(page = Child(file, *page, page->Route(key)))) return nullptr;
+  Page* page = FingerLeaf(file, key);
+  if (!page) {
+    page = &file.Root();
+    while (!page->IsLeaf()) {
+      if (page->Count() == 0) return nullptr;
+      if (!(page = Child(file, *page, page->Route(key)))) return nullptr;
+    }
+    NoteFinger(file, page);
   }
   size_t at = page->LowerBound(key);
   if (at == page->Count() || page->Key(at) != key) return nullptr;
@@ -225,6 +271,7 @@ void Put(FileObject& file, std::string_view key, std::string_view data, bool sam
     file.MarkDirty(root);
     AddSeparators(file, root, SplitIfNeeded(file, moved));
   }
+  file.TreeChanged();  // pages change after they are marked (a split fills its new page)
 }
 
 }  // namespace
@@ -243,6 +290,7 @@ bool TreeErase(FileObject& file, std::string_view key) {
   if (!root.IsLeaf() && root.Count() == 0) return false;
   if (!EraseFrom(file, root, key)) return false;
   if (!root.IsLeaf() && root.Count() == 0) root.level = 0;
+  file.TreeChanged();
   return true;
 }
 

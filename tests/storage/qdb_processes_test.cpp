@@ -114,6 +114,21 @@ class Programs : public ::testing::Test {
     SetMemo(p, 1, std::string(300, 'n') + service);
     return qdb::Add(p);
   }
+  // Adds records of user "ann" with the services "s0", "s1" ... in a program of its own
+  // that has closed the file when it returns.
+  void AddPasswords(int count) {
+    FileInstance p(passwords_);
+    ASSERT_EQ(qdb::Open(p, 0x42), 0);
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(AddPassword(p, "ann", "s" + std::to_string(i)), 0);
+  }
+  // The record number of the record last read.
+  static uint32_t RecordNumber(FileInstance& p) {
+    std::string position;
+    if (qdb::Position(p, qdb::kRecordOrder, &position) != 0 || position.size() < 4) return 0;
+    return uint32_t(uint8_t(position[0])) << 24 | uint32_t(uint8_t(position[1])) << 16 |
+           uint32_t(uint8_t(position[2])) << 8 | uint8_t(position[3]);
+  }
   static int AddUser(FileInstance& u, const std::string& name) {
     ClearRecord(u);
     SetStringField(u, users_field::kName, name);
@@ -421,6 +436,49 @@ TEST_F(Programs, PagesFreedByAnotherProgramAreTakenAgainWithoutLoss) {
   EXPECT_EQ(Values(passwords_, passwords_field::kService), expected);
 }
 
+// A program has read a record; another program deletes it and hundreds around it in one
+// commit, freeing the leaves that held them (pages that commit never writes, so the
+// first program keeps them cached). The first program's lookups and steps then find
+// none of them, however recently it read there.
+TEST_F(Programs, RecordsAnotherProgramDeletedAreGoneWhereThisOneReadThemLast) {
+  constexpr uint32_t kRecords = 1000, kFrom = 201, kTo = 800;
+  AddPasswords(int(kRecords));
+  Channel to_deleter, from_deleter;
+  pid_t deleter = Spawn([&] {
+    FileInstance p(passwords_);
+    if (qdb::Open(p, 0x42) != 0) return 1;
+    if (to_deleter.Receive() != 'g') return 2;
+    if (qdb::LockFile(p, 5) != 0 || qdb::BeginTransaction(p) != 0) return 3;
+    for (uint32_t n = kFrom; n <= kTo; ++n)
+      if (qdb::Get(p, n) != 0 || qdb::Delete(p) != 0) return 4;
+    if (qdb::CommitTransaction(p) != 0 || qdb::UnlockFile(p) != 0) return 5;
+    from_deleter.Send('c');
+    // The file stays open, its commit area named, until this program is told to end
+    // (or has waited long enough for a test that failed before telling it).
+    for (int i = 0; i < 3000 && !to_deleter.Ready(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+  });
+  FileInstance p(passwords_);
+  ASSERT_EQ(qdb::Open(p, 0x40), 0);
+  ASSERT_EQ(qdb::Get(p, 500), 0);
+  to_deleter.Send('g');
+  ASSERT_EQ(from_deleter.Receive(), 'c');
+  for (uint32_t n = kFrom; n <= kTo; ++n)
+    EXPECT_EQ(qdb::Get(p, n), 35) << n;
+  ASSERT_EQ(qdb::Get(p, kTo + 1), 0);
+  ASSERT_EQ(qdb::Set(p, qdb::kRecordOrder), 0);
+  uint32_t read = 0;
+  while (qdb::Next(p) == 0) {
+    uint32_t number = RecordNumber(p);
+    EXPECT_TRUE(number < kFrom || number > kTo) << number;
+    ++read;
+  }
+  EXPECT_EQ(read, kRecords - (kTo - kFrom + 1));
+  to_deleter.Send('x');
+  EXPECT_EQ(Wait(deleter), 0);
+}
+
 // The reading end of kvtool export: a scan keeps its reader lock from one step to the
 // next, so it must let it go when a writer takes its turn. Another program (here, raw
 // locks standing for a writer) finds the lock kept between two steps; once it holds the
@@ -428,12 +486,7 @@ TEST_F(Programs, PagesFreedByAnotherProgramAreTakenAgainWithoutLoss) {
 // behind the writer and goes on to the end.
 TEST_F(Programs, AScanKeepsItsReaderLockUntilAWriterTakesItsTurn) {
   constexpr int kRecords = 60;
-  {
-    FileInstance p(passwords_);
-    ASSERT_EQ(qdb::Open(p, 0x42), 0);
-    for (int i = 0; i < kRecords; ++i)
-      ASSERT_EQ(AddPassword(p, "ann", "s" + std::to_string(i)), 0);
-  }
+  AddPasswords(kRecords);
   Channel to_child, from_child;
   pid_t child = Spawn([&] {
     FileInstance p(passwords_);
@@ -481,12 +534,7 @@ TEST_F(Programs, AScanKeepsItsReaderLockUntilAWriterTakesItsTurn) {
 // from its start to its end exactly once, and the writer finishes meanwhile.
 TEST_F(Programs, AScanBesideCommitsReadsEveryStayingRecordOnce) {
   constexpr int kStaying = 300, kCommits = 300;
-  {
-    FileInstance p(passwords_);
-    ASSERT_EQ(qdb::Open(p, 0x42), 0);
-    for (int i = 0; i < kStaying; ++i)
-      ASSERT_EQ(AddPassword(p, "ann", "s" + std::to_string(i)), 0);
-  }
+  AddPasswords(kStaying);
   Channel done;
   pid_t writer = Spawn([&] {
     FileInstance p(passwords_);
@@ -515,11 +563,7 @@ TEST_F(Programs, AScanBesideCommitsReadsEveryStayingRecordOnce) {
     uint32_t previous = 0;
     int e;
     while ((e = qdb::Next(p)) == 0) {
-      std::string position;
-      ASSERT_EQ(qdb::Position(p, qdb::kRecordOrder, &position), 0);
-      uint32_t number = uint32_t(uint8_t(position[0])) << 24 |
-                        uint32_t(uint8_t(position[1])) << 16 | uint32_t(uint8_t(position[2])) << 8 |
-                        uint8_t(position[3]);
+      uint32_t number = RecordNumber(p);
       ASSERT_GT(number, previous);
       previous = number;
       std::string_view service = FieldBytes(p, passwords_field::kService);
