@@ -25,6 +25,7 @@ FileInstance& Lookup(Instances& instances, const FileDeclaration& declaration) {
 FileInstance::FileInstance(const FileDeclaration& decl) : declaration(decl) {
   memos.resize(decl.memos.size());
   memo_lengths.resize(decl.memos.size());
+  memo_filled.resize(decl.memos.size());
   ClearRecord(*this);
 }
 
@@ -65,6 +66,7 @@ void ClearRecord(FileInstance& file) {
   for (size_t m = 0; m < file.memos.size(); ++m) {
     file.memos[m].assign(file.declaration.memos[m].max_size, ' ');
     file.memo_lengths[m] = 0;
+    file.memo_filled[m] = 0;
   }
 }
 
@@ -74,6 +76,7 @@ void SetMemo(FileInstance& file, int memo, std::string_view text) {
   buffer.replace(0, text.size(), text);
   buffer.replace(text.size(), buffer.size() - text.size(), buffer.size() - text.size(), ' ');
   file.memo_lengths[memo - 1] = uint32_t(text.size());
+  file.memo_filled[memo - 1] = uint32_t(text.size());
 }
 
 std::string_view MemoText(const FileInstance& file, int memo) {

@@ -35,6 +35,10 @@ struct FileInstance {
   std::string record;
   std::vector<std::string> memos;
   std::vector<uint32_t> memo_lengths;  // length-prefixed memos: the text's length
+  // How much of each memo buffer the last read, SetMemo or ClearRecord filled (blanks
+  // follow): the memo's text lies within it until the program writes into the buffer
+  // itself, so a reader that only reads need not look at the blanks after it.
+  std::vector<uint32_t> memo_filled;
   std::unique_ptr<qdb::Table, qdb::TableDeleter> table;
   // Kept by the file statements (file_access.h).
   bool driver_object = false;   // built by the first statement, released at CLOSE

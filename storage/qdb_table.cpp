@@ -214,6 +214,7 @@ void ReadMemos(FileInstance& f, FileObject& file, uint32_t table, uint32_t recor
       f.memo_lengths[m] = uint32_t(std::min(text.size(), buffer.size()));
     }
     buffer.replace(0, std::min(text.size(), buffer.size()), text, 0, buffer.size());
+    f.memo_filled[m] = uint32_t(std::min(text.size(), buffer.size()));
   }
 }
 

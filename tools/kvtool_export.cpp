@@ -23,9 +23,13 @@ namespace kv::tool {
 namespace {
 
 std::string_view MemoValue(const FileInstance& f, size_t m) {
+  std::string_view buffer = f.memos[m];
   if (f.declaration.memos[m].flags & kMemoLengthPrefix)
-    return std::string_view(f.memos[m]).substr(0, f.memo_lengths[m]);
-  return MemoText(f, int(m) + 1);
+    return buffer.substr(0, f.memo_lengths[m]);
+  // The text without trailing blanks, as MemoText measures it, but only within what the
+  // read filled: a note of a line would otherwise cost a look at 10,000 blanks.
+  std::string_view filled = buffer.substr(0, f.memo_filled[m]);
+  return filled.substr(0, LengthWithoutTrailingBlanks(filled));
 }
 
 // The record in the buffers as a CSV row appended to `out`; `row` and `text` keep their
