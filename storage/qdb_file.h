@@ -244,6 +244,8 @@ class FileObject {
   // Lock helpers (qdb_lock.cpp).
   [[nodiscard]] int TakeReaderLock();
   [[nodiscard]] int TakeStation();
+  // A reader's wait for the writer's turn (shared), after it has queued.
+  [[nodiscard]] int WaitForTurn();
   [[nodiscard]] int TakeWriterLock(bool wait);
   [[nodiscard]] int ReleaseLock();
   [[nodiscard]] int TakeShareLocks();

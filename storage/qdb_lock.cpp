@@ -2,7 +2,9 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "storage/qdb_file.h"
 #include "storage/qdb_transaction.h"
@@ -79,16 +81,34 @@ int FileObject::TakeReaderLock() {
     if (e != EAGAIN) return FileErrorFromOs(e);
   }
   // A writer goes first. The reader queues behind it (so that the writer's next operation
-  // waits until this one has its station byte) and waits for its turn to end: one wake-up
-  // when the writer's operation is over, none in the middle of it.
+  // waits until this one has its station byte) and waits for its turn to end.
   if (int e = WaitForLock(kReaderQueue, 1, false)) return e;
-  int error = WaitForLock(kWriterTurn, 1, false);
+  int error = WaitForTurn();
   if (error == 0) {
     error = TakeStation();
     if (os_->Unlock(kWriterTurn, 1) != 0) InternalError(kLineUnlockFailed);
   }
   if (os_->Unlock(kReaderQueue, 1) != 0) InternalError(kLineUnlockFailed);
   return error;
+}
+
+int FileObject::WaitForTurn() {
+  // Looked for every 200 microseconds, for a while, before the reader sleeps on the lock.
+  // A reader that the writer's release of its turn wakes is given the writer's processor
+  // and runs its reads there while the writer, about to begin its next operation, waits
+  // for a processor again; a reader that looks by itself does not stop the writer then.
+  // Most writer operations end within the looks; a long one (a transaction) finds the
+  // reader asleep.
+  constexpr int kLooks = 100;
+  constexpr auto kBetweenLooks = std::chrono::microseconds(200);
+  if (!TransactionLockWait()) {
+    for (int look = 0; look < kLooks; ++look) {
+      int e = os_->Lock(kWriterTurn, 1, false, false);
+      if (e != EAGAIN) return FileErrorFromOs(e);
+      std::this_thread::sleep_for(kBetweenLooks);
+    }
+  }
+  return WaitForLock(kWriterTurn, 1, false);
 }
 
 int FileObject::TakeStation() {
