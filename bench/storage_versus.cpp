@@ -1,8 +1,10 @@
 // storage_bench's default mode: the engine beside SQLite, each figure a ratio of two
 // measurements taken in the same run (absolute rates move from run to run on a shared
 // machine; the ratios move much less). See storage_bench.cpp for the list.
+#include <linux/futex.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,17 +277,31 @@ Transfer ShellTransfer(const std::string& dir, const std::string& csv) {
 // The disk's flush rate drifts by a factor of twenty from one second to the next, so the
 // writer alone and beside the readers are measured in turns: in each round it commits for
 // a short slice with the readers paused and for one with them running, in an order that
-// alternates. A paused reader holds no lock: it checks the shared flag between lookups.
-// The share is the median of the rounds' shares.
+// alternates. A paused reader holds no lock: it checks the shared flag between lookups
+// and sleeps on it (a futex in the shared page) until the flag or the stop changes. It
+// must not poll: on this virtual machine, processes that wake every few hundred
+// microseconds keep the processors from idling, and the writer's flushes then end up to
+// three times sooner than with nothing else running, which made "alone" faster than
+// alone. The share is the median of the rounds' shares.
 
 constexpr int kPreloaded = 2000;
 double g_mixed_seconds = 3;
 
 struct ReaderControl {
-  std::atomic<bool> run{false};
-  std::atomic<bool> stop{false};
+  std::atomic<int> run{0};  // 1 run, 2 stop; a futex word
   std::atomic<long> lookups{0};
 };
+
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+
+// Sleeps while `word` holds `value` (shared between processes: no private futex).
+void FutexWait(std::atomic<int>& word, int value) {
+  ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT, value, nullptr, nullptr, 0);
+}
+void SetAndWake(std::atomic<int>& word, int value) {
+  word = value;
+  ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0);
+}
 
 struct WriterFigures {
   double alone = 0, beside = 0, share = 0, lookups = 0;
@@ -295,9 +311,9 @@ struct WriterFigures {
 [[noreturn]] void RunReader(const FileDeclaration& declaration, ReaderControl& control) {
   FileInstance p(declaration);
   if (int e = qdb::Open(p, 0x40)) Fail("OPEN", e);
-  for (long n = 0; !control.stop; ++n) {
-    if (!control.run) {
-      ::usleep(200);
+  for (long n = 0; control.run != 2; ++n) {
+    if (control.run == 0) {
+      FutexWait(control.run, 0);
       continue;
     }
     Fill(p, int(n * 31 % kPreloaded));
@@ -354,7 +370,7 @@ WriterFigures QdbWriterBesideReaders(const std::string& dir, int readers) {
     double rate[2] = {0, 0};  // alone, beside
     for (int k = 0; k < 2; ++k) {
       bool beside = (k + round) % 2 == 1;
-      control->run = beside;
+      SetAndWake(control->run, beside ? 1 : 0);
       long lookups_before = control->lookups;
       auto [n, seconds] = commit_for(kSlice);
       rate[beside] = n / seconds;
@@ -368,7 +384,7 @@ WriterFigures QdbWriterBesideReaders(const std::string& dir, int readers) {
     if (rate[0] > 0) shares.push_back(rate[1] / rate[0]);
   }
   if (int e = qdb::Close(p)) Fail("CLOSE", e);
-  control->stop = true;
+  SetAndWake(control->run, 2);
   for (pid_t pid : reader_pids) {
     int status = 0;
     ::waitpid(pid, &status, 0);
