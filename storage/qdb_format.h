@@ -20,7 +20,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,11 @@ inline void PutLe16(uint8_t* p, uint16_t v) {
   p[1] = uint8_t(v >> 8);
 }
 inline void PutLe32(uint8_t* p, uint32_t v) {
+  // One store on a little-endian machine (a header copy takes 125 of them).
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 4);
+    return;
+  }
   for (int i = 0; i < 4; ++i)
     p[i] = uint8_t(v >> (8 * i));
 }
