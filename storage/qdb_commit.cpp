@@ -80,10 +80,15 @@ void FileObject::EnsureOccupancy() {
   occupancy_known_ = true;
 }
 
-void FileObject::Relocate(Page& page, int32_t block) {
-  size_t slot = 0;
-  if (Page* parent = TreeParentOf(*this, page, &slot)) {
-    parent->slots[slot].child = block;
+void FileObject::Relocate(Page& page, int32_t block, ParentSlot* place) {
+  ParentSlot found;
+  if (!place) place = &found;
+  if (!place->known) {
+    place->parent = TreeParentOf(*this, page, &place->slot);
+    place->known = true;
+  }
+  if (Page* parent = place->parent) {
+    parent->slots[place->slot].child = block;
     MarkDirty(*parent);
   } else {
     header_.root = block;
@@ -209,7 +214,12 @@ int FileObject::CommitFirstPhase() {
   };
   std::vector<Coded> coded;
   images_.clear();
-  std::vector<std::pair<int32_t, int>> to_place;  // block, size class
+  struct ToPlace {
+    int32_t block;  // provisional
+    int size_class;
+    ParentSlot place;  // found when the page gave up its block, used again to place it
+  };
+  std::vector<ToPlace> to_place;
   for (int32_t block : std::vector<int32_t>(dirty_.begin(), dirty_.end())) {
     Page& page = *Find(block);
     EncodePage(page, 0, &image_);
@@ -217,16 +227,17 @@ int FileObject::CommitFirstPhase() {
     images_.insert(images_.end(), image_.begin(), image_.end());
     int size_class = int(image_.size() / kBlockSize);
     if (block >= 0 && header_.ClassOf(block) == size_class) continue;
+    ParentSlot place;
     if (block >= 0) {
       free_[header_.ClassOf(block)].insert(block);
-      Relocate(page, next_provisional_--);
+      Relocate(page, next_provisional_--, &place);
     }
-    to_place.push_back({page.block, size_class});
+    to_place.push_back({page.block, size_class, place});
   }
   std::sort(to_place.begin(), to_place.end(),
-            [](auto& a, auto& b) { return a.first > b.first; });  // -1, -2, ...
-  for (auto [provisional, size_class] : to_place)
-    Relocate(*Find(provisional), Allocate(size_class));
+            [](auto& a, auto& b) { return a.block > b.block; });  // -1, -2, ...
+  for (ToPlace& p : to_place)
+    Relocate(*Find(p.block), Allocate(p.size_class), &p.place);
   CloseRegionGaps();
 
   // The images in block order (the order of `dirty_`), then the header copy: one buffer,

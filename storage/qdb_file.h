@@ -238,7 +238,17 @@ class FileObject {
   void CloseAtRelease();
   void EnsureOccupancy();
   int32_t Allocate(int size_class);
-  void Relocate(Page& page, int32_t block);
+  // Where a page's parent names it (no parent: the root). A commit changes child numbers
+  // only, never which records a parent holds, so a place found once stays right until the
+  // commit ends.
+  struct ParentSlot {
+    bool known = false;
+    Page* parent = nullptr;
+    size_t slot = 0;
+  };
+  // Gives `page` the block number `block`; `place`, when given, is where its parent names
+  // it: found (and kept there) when not known yet.
+  void Relocate(Page& page, int32_t block, ParentSlot* place = nullptr);
   void CloseRegionGaps();
 
   // Lock helpers (qdb_lock.cpp).
