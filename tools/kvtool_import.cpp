@@ -202,9 +202,9 @@ int Import(const Options& options) {
   size_t added = 0, left_out = 0;
   while (more && (more = reader.Next(&values, &error))) {
     size_t first_line = reader.line(), last_line = first_line, batch_added = 0;
-    auto started = std::chrono::steady_clock::now();
     Logout(kLockSeconds, {file});
     bool batched = ErrorCode() == 0;  // otherwise every row commits on its own
+    auto started = std::chrono::steady_clock::now();  // the lock is held from here
     for (size_t rows = 1;; ++rows) {
       last_line = reader.line();
       std::string problem = FillRecord(f, columns, header, values);
