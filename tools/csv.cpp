@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace kv::tool {
@@ -22,8 +23,21 @@ constexpr auto kQuoted = ByteSet({',', '"', '\r', '\n'});
 // The bytes that end a run of plain characters inside a quoted field.
 constexpr auto kQuotedRunEnd = ByteSet({'"', '\n'});
 
+// Whether any of the eight bytes of `word` is `byte` (a zero byte of their difference).
+constexpr bool HasByte(uint64_t word, char byte) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  uint64_t x = word ^ (kOnes * uint8_t(byte));
+  return ((x - kOnes) & ~x & 0x8080808080808080u) != 0;
+}
+
 void AppendField(const std::string& field, std::string* out) {
   size_t first = 0;
+  // Eight bytes at a time while none of them makes the field quoted.
+  for (uint64_t word; first + 8 <= field.size(); first += 8) {
+    std::memcpy(&word, field.data() + first, 8);
+    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n'))
+      break;
+  }
   while (first < field.size() && !kQuoted[uint8_t(field[first])])
     ++first;
   if (first == field.size()) {

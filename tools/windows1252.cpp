@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace kv::tool {
 namespace {
@@ -81,6 +82,11 @@ void AppendWindows1252AsUtf8(std::string_view text, std::string* out) {
   size_t at = 0;
   while (at < text.size()) {
     size_t run = at;
+    // Eight bytes at a time while none has its high bit set.
+    for (uint64_t word; run + 8 <= text.size(); run += 8) {
+      std::memcpy(&word, text.data() + run, 8);
+      if (word & 0x8080808080808080u) break;
+    }
     while (run < text.size() && uint8_t(text[run]) < 0x80)
       ++run;
     out->append(text, at, run - at);
