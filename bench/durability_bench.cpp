@@ -81,9 +81,9 @@ class RawFile {
 // The real file system, timing the writes and flushes that go through it.
 
 struct IoProfile {
-  long writes = 0, flushes = 0;
+  long writes = 0, flushes = 0, locks = 0;
   uint64_t bytes = 0;
-  double write_seconds = 0, flush_seconds = 0;
+  double write_seconds = 0, flush_seconds = 0, lock_seconds = 0;  // locks: taken or waited for
 };
 
 class ProfiledFile final : public OsFile {
@@ -111,7 +111,11 @@ class ProfiledFile final : public OsFile {
   int Size(uint64_t* size) override { return file_->Size(size); }
   int Truncate(uint64_t size) override { return file_->Truncate(size); }
   int Lock(uint64_t offset, uint64_t length, bool exclusive, bool wait) override {
-    return file_->Lock(offset, length, exclusive, wait);
+    auto start = Clock::now();
+    int e = file_->Lock(offset, length, exclusive, wait);
+    profile_->lock_seconds += Seconds(start);
+    profile_->locks += 1;
+    return e;
   }
   int Unlock(uint64_t offset, uint64_t length) override { return file_->Unlock(offset, length); }
   int Conflict(uint64_t offset, uint64_t length, bool exclusive, uint64_t* at,
@@ -353,6 +357,7 @@ Mixed RunMixed(int readers, const std::function<long()>& read, const std::functi
   int fds[2];
   if (::pipe(fds) != 0) Fail("pipe", errno);
   std::vector<pid_t> children;
+  std::fflush(stdout);  // or a child that prints repeats what is buffered
   for (int r = 0; r <= readers; ++r) {
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -401,15 +406,29 @@ Mixed QdbMixed(QdbFiles& files, int readers) {
     }
     return n;
   };
+  // The writer's commits are profiled at the engine's operating-system seam: what it waits
+  // for beside the readers.
   auto write = [&]() -> long {
+    ProfiledOs os;
+    SetOs(&os);
     FileInstance p(files.passwords);
     if (int e = qdb::Open(p, 0x42)) Fail("OPEN", e);
+    os.profile = {};
     long n = 0;
     auto start = Clock::now();
     while (Seconds(start) < g_seconds) {
       FillPassword(p, kPreloaded + int(n++));
       if (int e = qdb::Add(p)) Fail("ADD", e);
     }
+    double ms = 1000 * Seconds(start) / double(n);
+    const IoProfile& io = os.profile;
+    std::printf(
+        "QDB writer beside the readers, ms per commit: %.2f in all; flushes %.2f, "
+        "locks (%.1f calls) %.2f, writes %.2f, the rest %.2f\n",
+        ms, 1000 * io.flush_seconds / double(n), double(io.locks) / double(n),
+        1000 * io.lock_seconds / double(n), 1000 * io.write_seconds / double(n),
+        ms - 1000 * (io.flush_seconds + io.lock_seconds + io.write_seconds) / double(n));
+    std::fflush(stdout);
     return n;
   };
   return RunMixed(readers, read, write);
@@ -550,6 +569,8 @@ void SingleCommitFigures(QdbFiles& files) {
   std::printf("%-34s %8.2f writes %6.2f flushes %6.0f bytes per commit\n", "QDB commit profile",
               double(io.writes) / q.commits, double(io.flushes) / q.commits,
               double(io.bytes) / q.commits);
+  std::printf("%-34s %8.3f ms a commit, of which flushes %.3f ms\n", "QDB commit alone",
+              1000 * q.seconds / double(q.commits), 1000 * io.flush_seconds / double(q.commits));
   std::printf("%-34s flushes %4.1f %%, writes %4.1f %%, the rest %4.1f %%\n", "QDB commit time",
               100 * io.flush_seconds / q.seconds, 100 * io.write_seconds / q.seconds,
               100 * (q.seconds - io.flush_seconds - io.write_seconds) / q.seconds);
