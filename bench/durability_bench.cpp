@@ -128,7 +128,7 @@ class ProfiledFile final : public OsFile {
   IoProfile* profile_;
 };
 
-class ProfiledOs final : public OsFileSystem {
+class ProfiledOs final : public PassToRealOs {
  public:
   IoProfile profile;
   int Open(const std::string& path, OsOpen how, std::unique_ptr<OsFile>* file) override {
@@ -137,20 +137,6 @@ class ProfiledOs final : public OsFileSystem {
     if (e == 0) *file = std::make_unique<ProfiledFile>(std::move(real), &profile);
     return e;
   }
-  int List(const std::string& directory, std::vector<std::string>* names) override {
-    return RealOs().List(directory, names);
-  }
-  std::string Canonical(const std::string& path) override { return RealOs().Canonical(path); }
-  int Remove(const std::string& path) override { return RealOs().Remove(path); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return RealOs().Rename(from, to);
-  }
-  int Replace(const std::string& from, const std::string& to) override {
-    return RealOs().Replace(from, to);
-  }
-  int64_t Now() override { return RealOs().Now(); }
-  uint64_t Ticks() override { return RealOs().Ticks(); }
-  void Sleep(uint32_t hundredths) override { RealOs().Sleep(hundredths); }
 };
 
 // ---------------------------------------------------------------------------------

@@ -69,4 +69,27 @@ OsFileSystem& Os();
 void SetOs(OsFileSystem* os);
 OsFileSystem& RealOs();
 
+// The real file system, every call passed on: a test's or a benchmark's file system
+// derives from it and overrides only the calls it changes or watches.
+class PassToRealOs : public OsFileSystem {
+ public:
+  int Open(const std::string& path, OsOpen how, std::unique_ptr<OsFile>* file) override {
+    return RealOs().Open(path, how, file);
+  }
+  int List(const std::string& directory, std::vector<std::string>* names) override {
+    return RealOs().List(directory, names);
+  }
+  std::string Canonical(const std::string& path) override { return RealOs().Canonical(path); }
+  int Remove(const std::string& path) override { return RealOs().Remove(path); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return RealOs().Rename(from, to);
+  }
+  int Replace(const std::string& from, const std::string& to) override {
+    return RealOs().Replace(from, to);
+  }
+  int64_t Now() override { return RealOs().Now(); }
+  uint64_t Ticks() override { return RealOs().Ticks(); }
+  void Sleep(uint32_t hundredths) override { RealOs().Sleep(hundredths); }
+};
+
 }  // namespace kv

@@ -253,29 +253,15 @@ TEST_F(GeneratePasswordTest, TheWordDrawFindsAnExistingSizeAndWarnsAboutAMissing
 
 // A file system on which the word list is read-only, as an installed one is for a person
 // who does not own it (root, who may run the tests, could write it anyway).
-class ReadOnlyWordList : public OsFileSystem {
+class ReadOnlyWordList : public PassToRealOs {
  public:
   ReadOnlyWordList() { SetOs(this); }
   ~ReadOnlyWordList() override { SetOs(nullptr); }
   int Open(const std::string& path, OsOpen how, std::unique_ptr<OsFile>* file) override {
     std::string name = path.substr(path.find_last_of('/') + 1);
     if (how != OsOpen::kRead && Lower(name) == kWordListName) return EACCES;
-    return RealOs().Open(path, how, file);
+    return PassToRealOs::Open(path, how, file);
   }
-  int List(const std::string& dir, std::vector<std::string>* names) override {
-    return RealOs().List(dir, names);
-  }
-  std::string Canonical(const std::string& path) override { return RealOs().Canonical(path); }
-  int Remove(const std::string& path) override { return RealOs().Remove(path); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return RealOs().Rename(from, to);
-  }
-  int Replace(const std::string& from, const std::string& to) override {
-    return RealOs().Replace(from, to);
-  }
-  int64_t Now() override { return RealOs().Now(); }
-  uint64_t Ticks() override { return RealOs().Ticks(); }
-  void Sleep(uint32_t hundredths) override { RealOs().Sleep(hundredths); }
 };
 
 TEST_F(GeneratePasswordTest, AWordListThatMayOnlyBeReadIsUsed) {
